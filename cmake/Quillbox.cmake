@@ -1,0 +1,36 @@
+# Shared build settings and the two helpers every folder uses.
+
+add_library(quillbox_options INTERFACE)
+target_compile_options(quillbox_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(QUILLBOX_SANITIZE)
+  target_compile_options(quillbox_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(quillbox_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# quillbox_library(<target> SOURCES ... [DEPS public deps...] [PRIVATE_DEPS ...])
+# One static library per source folder; every target sees src/ as its include root, so includes
+# read "host/platform/Outlook.h", "linux/maildir/Store.h" and so on.
+function(quillbox_library name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${Q_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${Q_DEPS} quillbox_options PRIVATE ${Q_PRIVATE_DEPS})
+endfunction()
+
+# quillbox_test(<target> SOURCES ... DEPS ...)
+# A GoogleTest executable; its cases are registered with CTest one by one. Tests find their
+# fixtures through QUILLBOX_TEST_DATA (tests/data) and the shared helpers in tests/support.
+function(quillbox_test name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${Q_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${Q_DEPS} quillbox_test_support quillbox_options
+                                        GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QUILLBOX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    QUILLBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QUILLBOX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "${Q_ENVIRONMENT}")
+endfunction()
