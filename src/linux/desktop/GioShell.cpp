@@ -1,0 +1,77 @@
+#include "linux/desktop/GioShell.h"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "linux/desktop/FileErrors.h"
+#include "linux/desktop/FolderMove.h"
+#include "linux/desktop/GObjectPtr.h"
+
+namespace qb::desktop {
+
+static GObjectPtr<GFile> fileFor(const std::string& path) {
+  return GObjectPtr<GFile>::adopt(g_file_new_for_path(path.c_str()));
+}
+
+void GioShell::open(const std::string& path) {
+  auto file = fileFor(path);
+  GCharPtr uri(g_file_get_uri(file.get()));
+  GErrorPtr error;
+  if (!g_app_info_launch_default_for_uri(uri.get(), nullptr, error.out()))
+    throwGioError(error.get(), "Cannot open", path);
+}
+
+void GioShell::copyFile(const std::string& from, const std::string& to) {
+  auto source = fileFor(from);
+  auto target = fileFor(to);
+  GErrorPtr error;
+  if (!g_file_copy(source.get(), target.get(), G_FILE_COPY_OVERWRITE, nullptr, nullptr, nullptr,
+                   error.out()))
+    throwGioError(error.get(), "Cannot copy", from);
+}
+
+void GioShell::moveFolderContents(const std::string& from, const std::string& to) {
+  FolderMove(from, to).run();
+}
+
+void GioShell::moveToTrash(const std::string& path) {
+  // Where the file's volume has no trash, this fails rather than deleting for good: the user
+  // asked for something that can be undone.
+  auto file = fileFor(path);
+  GErrorPtr error;
+  if (!g_file_trash(file.get(), nullptr, error.out()))
+    throwGioError(error.get(), "Cannot move to the trash", path);
+}
+
+void GioShell::deleteFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) throwErrno(errno, "Cannot delete", path);
+}
+
+bool GioShell::fileExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+void GioShell::setFileTimes(const std::string& path, int which,
+                            std::chrono::system_clock::time_point when) {
+  auto since = when.time_since_epoch();
+  auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+  timespec stamp{static_cast<time_t>(seconds.count()),
+                 static_cast<long>(std::chrono::nanoseconds(since - seconds).count())};
+  timespec omit{0, UTIME_OMIT};
+  // Linux keeps a birth time but offers no call to set it, so FileTimeCreation changes nothing.
+  timespec times[2] = {(which & FileTimeLastAccess) ? stamp : omit,
+                       (which & FileTimeLastWrite) ? stamp : omit};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+    throwErrno(errno, "Cannot set the time of", path);
+}
+
+std::string GioShell::shortPath(const std::string& path) {
+  return path;
+}
+
+}  // namespace qb::desktop
