@@ -56,3 +56,24 @@ TEST(Signal, HandlerMayDisconnectItself) {
 
 }  // namespace
 }  // namespace qb
+
+namespace qb {
+namespace {
+
+TEST(Connection, DisconnectsWhenItGoesOutOfScopeOrIsReset) {
+  Signal<> ev;
+  int calls = 0;
+  {
+    Connection c = Connect(ev, [&] { ++calls; });
+    ev.emit();
+    Connection moved = std::move(c);
+    EXPECT_FALSE(c.connected());
+    ev.emit();
+  }
+  ev.emit();
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(ev.empty());
+}
+
+}  // namespace
+}  // namespace qb

@@ -55,4 +55,45 @@ class Signal {
   Id lastId_ = 0;
 };
 
+// Disconnects a handler when it goes out of scope. The object that owns the signal must outlive
+// the connection; wrappers keep the host object they listen to, so theirs does.
+class Connection {
+ public:
+  Connection() = default;
+  template <class... Args>
+  Connection(Signal<Args...>& signal, typename Signal<Args...>::Id id)
+      : disconnect_([&signal, id] { signal.disconnect(id); }) {}
+  Connection(Connection&& other) noexcept : disconnect_(std::move(other.disconnect_)) {
+    other.disconnect_ = nullptr;
+  }
+  Connection& operator=(Connection&& other) noexcept {
+    if (this != &other) {
+      reset();
+      disconnect_ = std::move(other.disconnect_);
+      other.disconnect_ = nullptr;
+    }
+    return *this;
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() { reset(); }
+
+  void reset() {
+    if (!disconnect_) return;
+    auto disconnect = std::move(disconnect_);
+    disconnect_ = nullptr;
+    disconnect();
+  }
+  bool connected() const { return static_cast<bool>(disconnect_); }
+
+ private:
+  std::function<void()> disconnect_;
+};
+
+// Connects and returns the connection that undoes it.
+template <class... Args, class F>
+Connection Connect(Signal<Args...>& signal, F&& handler) {
+  return Connection(signal, signal.connect(std::forward<F>(handler)));
+}
+
 }  // namespace qb

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "forms/Forms.h"
+#include "forms/WindowFlags.h"
+#include "host/AddinState.h"
+#include "host/platform/Error.h"
+#include "host/platform/ErrorReporter.h"
+#include "host/platform/HostWindows.h"
+#include "host/platform/KeyState.h"
+#include "host/platform/KnownFolders.h"
+#include "host/platform/Locale.h"
+#include "host/platform/Outlook.h"
+#include "host/platform/Registry.h"
+#include "host/platform/SafeOutlook.h"
+#include "settings/Settings.h"
+
+namespace qb {
+
+// The platform services the add-in calls on, supplied by the host that loads it.
+struct PlatformServices {
+  Registry& registry;
+  const Locale& locale;
+  KnownFolders& knownFolders;
+  KeyState& keys;
+  HostWindows& windows;
+  safe::SafeComponents& components;
+  forms::UserInterface& ui;
+  // Obtains the error reporter at connection; it may give nullptr (no reporter installed).
+  std::function<Ref<ErrorReporter>()> createErrorReporter;
+  // The add-in's own file version ("1.5.2.0").
+  std::string fileVersion;
+};
+
+// The window-open flags live in the settings, section "General", keyed by the dialog's name.
+class SettingsWindowFlags : public forms::WindowFlags {
+ public:
+  explicit SettingsWindowFlags(settings::Settings& settings) : settings_(settings) {}
+  std::string get(const std::string& formName) override {
+    return settings_.get("General", formName);
+  }
+  void set(const std::string& formName, const std::string& value) override {
+    settings_.set("General", formName, value);
+  }
+
+ private:
+  settings::Settings& settings_;
+};
+
+// Everything a procedure of the add-in reaches: the platform, the settings and the process-wide
+// state. One instance, owned by ComAddIn and passed down.
+class AddinContext {
+ public:
+  explicit AddinContext(PlatformServices& services)
+      : platform(services),
+        store(services.registry),
+        settings(store, services.locale),
+        windowFlags(settings),
+        forms(services.ui, windowFlags) {}
+  AddinContext(const AddinContext&) = delete;
+  AddinContext& operator=(const AddinContext&) = delete;
+
+  PlatformServices& platform;
+  settings::SettingsStore store;
+  settings::Settings settings;
+  SettingsWindowFlags windowFlags;
+  forms::Forms forms;  // the loaded dialogs and the user interface they are shown through
+  AddinState state;
+  Ref<ol::Application> application;
+  Ref<ErrorReporter> errorReporter;
+  Ref<safe::RDOSession> rdoSession;                   // made on first need (StartRDOSession)
+  Ref<safe::OutlookSecurityManager> securityManager;  // made on first need (SetSecurity)
+
+  const char* text(const char* german, const char* english) const {
+    return state.text(german, english);
+  }
+
+  // Hands an error to the error reporter as the add-in's procedures do; answers whether the
+  // procedure should end. Without a reporter the procedure ends.
+  bool ReportError(const std::string& source, const std::exception& error, long line) {
+    long number = 0;
+    if (auto* platformError = dynamic_cast<const PlatformError*>(&error)) {
+      number = platformError->number();
+    }
+    if (!errorReporter) return true;
+    return errorReporter->ErrHandler(source, error.what(), number, line);
+  }
+};
+
+}  // namespace qb

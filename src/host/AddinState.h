@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// The add-in's process-wide state, one instance owned by ComAddIn and passed down.
+struct AddinState {
+  // "German" or "English"; every text of the add-in is chosen by whether this is "German".
+  std::string language = "English";
+  int hostMajorVersion = 0;  // 9, 10, 11, 12, 14, 15, 16
+  std::string fileVersion;   // the add-in's own version
+
+  bool reattachGuard = false;  // the add-in is adding attachments itself
+  bool saving = false;         // the add-in is saving new mails itself
+  bool loading = false;        // a dialog fills its controls, or a monitored mail is processed
+  bool cancel = false;         // the user cancelled the running work
+
+  std::string errorText;                  // lines of failed steps of a run
+  std::vector<std::string> recordBuffer;  // attachment records of the mail being processed
+  long timerId = 0;                       // the one-shot timer, 0 when none runs
+
+  bool german() const { return language == "German"; }
+  // The German or the English text, by the language current now.
+  const char* text(const char* germanText, const char* englishText) const {
+    return german() ? germanText : englishText;
+  }
+};
+
+}  // namespace qb

@@ -1,0 +1,31 @@
+#include "host/ComAddIn.h"
+#include "host/Lifecycle.h"
+#include "maintenance/TempFolders.h"
+#include "monitor/FolderWatchers.h"
+
+namespace qb {
+namespace {
+
+template <class Step>
+void ignoringErrors(Step&& step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+    // Winding down goes on whatever one step met.
+  }
+}
+
+}  // namespace
+
+void UninitHandler(ComAddIn& addin) {
+  AddinContext& ctx = addin.context();
+  ignoringErrors([&] { StopWatchingFolders(ctx); });
+  ignoringErrors([&] { StopWatchingDeletedItemsFolders(ctx); });
+  ignoringErrors([&] { ctx.settings.removeSection("EntryIDs"); });
+  ignoringErrors([&] { DeleteTempFolder(ctx); });
+  ctx.state.timerId = 0;
+  ctx.errorReporter.reset();
+  ignoringErrors([&] { CloseAllForms(ctx); });
+}
+
+}  // namespace qb

@@ -1,0 +1,144 @@
+#include "host/clsApplication.h"
+
+#include "commands/CommandBar.h"
+#include "host/ComAddIn.h"
+#include "host/Lifecycle.h"
+#include "monitor/FolderWatchers.h"
+
+namespace qb {
+
+// --- clsApplication ---------------------------------------------------------------------------
+
+clsApplication::clsApplication(ComAddIn& addin)
+    : explorers_(std::make_unique<clsExplorers>(addin)) {
+  constexpr long kLine = 10;
+  try {
+    explorers_->Init(addin.context().application->Explorers());
+  } catch (const std::exception& e) {
+    addin.context().ReportError("clsApplication.Initialize", e, kLine);
+  }
+}
+
+// --- clsExplorers -----------------------------------------------------------------------------
+
+clsExplorers::~clsExplorers() {
+  for (auto& [key, wrapper] : wrappers_) wrapper->clearOwner();
+}
+
+void clsExplorers::Init(Ref<ol::Explorers> explorers) {
+  explorers_ = std::move(explorers);
+  newExplorer_ = Connect(explorers_->Events().NewExplorer,
+                         [this](Ref<ol::Explorer> explorer) { Add(std::move(explorer)); });
+  for (long i = 1; i <= explorers_->Count(); ++i) Add(explorers_->Item(i));
+}
+
+void clsExplorers::Add(Ref<ol::Explorer> explorer) {
+  constexpr long kLine = 20;
+  try {
+    auto wrapper = std::make_shared<clsExplorer>(addin_);
+    const int key = nextKey_;
+    wrappers_[std::to_string(key)] = wrapper;
+    ++nextKey_;
+    wrapper->Init(std::move(explorer), key, this);
+  } catch (const std::exception& e) {
+    addin_.context().ReportError("clsExplorers.Add", e, kLine);
+  }
+}
+
+std::shared_ptr<clsExplorer> clsExplorers::Remove(int key, clsExplorer* wrapper) {
+  auto it = wrappers_.find(std::to_string(key));
+  if (it == wrappers_.end() || it->second.get() != wrapper) return nullptr;
+  auto removed = std::move(it->second);
+  wrappers_.erase(it);
+  removed->clearOwner();
+  return removed;
+}
+
+// --- clsExplorer ------------------------------------------------------------------------------
+
+clsExplorer::clsExplorer(ComAddIn& addin) : addin_(addin) {
+  WatchDeletedItemsFolders(addin_.context());
+}
+
+clsExplorer::~clsExplorer() = default;
+
+void clsExplorer::setInspectorWatcher(std::unique_ptr<clsInit> init) {
+  init_ = std::move(init);
+}
+
+void clsExplorer::Init(Ref<ol::Explorer> explorer, int key, clsExplorers* owner) {
+  constexpr long kLine = 30;
+  AddinContext& ctx = addin_.context();
+  try {
+    explorer_ = std::move(explorer);
+    activate_ = Connect(explorer_->Events().Activate, [this] { Activate(); });
+    close_ = Connect(explorer_->Events().Close, [this] { Close(); });
+    WriteMainWindowHandle(ctx);
+    key_ = key;
+    owner_ = owner;
+    InitHandler(addin_, *this);
+    if (ctx.state.hostMajorVersion < 14) CreateCommandBar(ctx, explorer_);
+  } catch (const std::exception& e) {
+    ctx.ReportError("clsExplorer.Init", e, kLine);
+  }
+}
+
+void clsExplorer::Activate() {
+  constexpr long kLine = 40;
+  AddinContext& ctx = addin_.context();
+  try {
+    WriteMainWindowHandle(ctx);
+    if (!firstActivation_) return;
+    firstActivation_ = false;
+    if (ctx.state.hostMajorVersion < 14) CreateCommandBar(ctx, explorer_);
+  } catch (const std::exception& e) {
+    ctx.ReportError("clsExplorer.Activate", e, kLine);
+  }
+}
+
+void clsExplorer::Close() {
+  AddinContext& ctx = addin_.context();
+  try {
+    CloseAllForms(ctx);
+  } catch (const std::exception&) {
+  }
+  if (ctx.state.hostMajorVersion < 14) RemoveCommandBar(ctx, explorer_);
+  // Keeps this wrapper alive until its own Close handler has returned.
+  std::shared_ptr<clsExplorer> self = owner_ ? owner_->Remove(key_, this) : nullptr;
+  activate_.reset();
+  close_.reset();
+  explorer_.reset();
+  bool noExplorer = true;
+  try {
+    noExplorer = !ctx.application || ctx.application->Explorers()->Count() == 0;
+  } catch (const std::exception&) {
+  }
+  if (noExplorer) UninitHandler(addin_);
+}
+
+// --- clsInit ----------------------------------------------------------------------------------
+
+clsInit::clsInit(ComAddIn& addin)
+    : addin_(addin), inspectors_(addin.context().application->Inspectors()) {
+  newInspector_ = Connect(inspectors_->Events().NewInspector,
+                          [this](Ref<ol::Inspector> inspector) { NewInspector(inspector); });
+}
+
+void clsInit::NewInspector(const Ref<ol::Inspector>& inspector) {
+  inspectorClose_ = Connect(inspector->Events().Close, [this] { InspectorClose(); });
+  inspector_ = inspector;
+}
+
+void clsInit::InspectorClose() {
+  AddinContext& ctx = addin_.context();
+  try {
+    if (ctx.application->Explorers()->Count() == 0 && ctx.application->Inspectors()->Count() <= 1) {
+      UninitHandler(addin_);
+    }
+  } catch (const std::exception&) {
+  }
+  inspectorClose_.reset();
+  inspector_.reset();
+}
+
+}  // namespace qb
