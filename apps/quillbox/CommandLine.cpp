@@ -1,0 +1,89 @@
+#include "CommandLine.h"
+
+namespace qb::app {
+namespace {
+
+std::string takeValue(const std::vector<std::string>& args, std::size_t& i,
+                      const std::string& name, const std::string& inlineValue, bool hasInline) {
+  if (hasInline) return inlineValue;
+  if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
+  return args[++i];
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const OptionSpec& commandOptions) {
+  CommandLine line;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      line.words.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const auto eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const bool hasInline = eq != std::string::npos;
+    const std::string inlineValue = hasInline ? arg.substr(eq + 1) : "";
+    if (name == "--help") {
+      line.help = true;
+    } else if (name == "--version") {
+      line.version = true;
+    } else if (name == "--store") {
+      line.store = takeValue(args, i, name, inlineValue, hasInline);
+    } else if (name == "--lang") {
+      line.lang = takeValue(args, i, name, inlineValue, hasInline);
+      if (*line.lang != "de" && *line.lang != "en") {
+        throw UsageError("--lang takes de or en, not \"" + *line.lang + "\"");
+      }
+    } else if (name == "--answer") {
+      line.answer = takeValue(args, i, name, inlineValue, hasInline);
+      if (line.answer != "default" && line.answer != "yes" && line.answer != "no" &&
+          line.answer != "cancel") {
+        throw UsageError("--answer takes default, yes, no or cancel, not \"" + line.answer + "\"");
+      }
+    } else if (commandOptions.withValue.count(name)) {
+      line.options[name] = takeValue(args, i, name, inlineValue, hasInline);
+    } else if (commandOptions.flags.count(name) && !hasInline) {
+      line.options[name] = "";
+    } else {
+      throw UsageError("unknown option " + name);
+    }
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return R"(Usage: quillbox [OPTIONS] COMMAND ...
+
+Commands:
+  folders [--mails]                      list every folder with its item count and the number
+                                         of mails with attachments (--mails: each mail too)
+  settings get SECTION KEY [--app APP]   print a setting (its default when unset)
+  settings set SECTION KEY VALUE [--app APP]
+  settings delete SECTION [KEY] [--app APP]
+                                         delete a key, or a section with all it holds
+  settings export [FILE]                 write the settings as a .reg file (stdout without FILE)
+  settings import FILE                   read a .reg file, as regedit writes them
+
+APP is "Korvex\Quillbox" unless given ("Korvex" holds the values shared with other tools).
+
+Options:
+  --store DIR         use this Maildir++ folder as the profile's only store
+  --lang de|en        the host's interface language
+  --answer default|yes|no|cancel
+                      how questions are answered without a terminal (default: each box's
+                      default button)
+  --help              show this help
+  --version           show the version
+
+Exit status: 0 done, 1 finished with errors, 2 usage or configuration error, 3 cancelled.
+$XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_DOCUMENTS_DIR and $HOME are honoured.
+)";
+}
+
+}  // namespace qb::app
