@@ -217,7 +217,9 @@ TEST(RegFile, ExportThenImportRestoresEveryValue) {
     EXPECT_EQ(text[nl - 1], '\r') << "bare LF at " << nl;
     // Hex lines stay within regedit's 80 columns.
     const std::string line = text.substr(start, nl - start - 1);
-    if (line.starts_with("  ")) EXPECT_LE(line.size(), 80u) << line;
+    if (line.starts_with("  ") || line.ends_with("\\")) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
   }
 
   SqliteRegistry fresh(dir / "b.db", dir / "none.reg");

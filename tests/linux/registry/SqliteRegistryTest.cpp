@@ -190,6 +190,19 @@ TEST(SqliteRegistry, TransactionCommitsAllOrNothing) {
   EXPECT_TRUE(other.keyExists(CU, "Software\\T\\New"));
 }
 
+TEST(SqliteRegistry, ForeignFileIsReportedAndLeftAlone) {
+  TempDir dir;
+  const std::string garbage(4096, 'G');
+  test::writeFile(dir / "registry.db", garbage);
+  try {
+    SqliteRegistry r(dir / "registry.db", noMachineReg(dir));
+    ADD_FAILURE() << "opened a file that is no database";
+  } catch (const PlatformError& e) {
+    EXPECT_NE(e.description().find("registry.db"), std::string::npos) << e.description();
+  }
+  EXPECT_EQ(test::readFile(dir / "registry.db"), garbage);
+}
+
 TEST(SqliteRegistry, LocalMachineComesReadOnlyFromMachineReg) {
   TempDir dir;
   SqliteRegistry r(dir / "registry.db", test::testData("registry/machine.reg"));
