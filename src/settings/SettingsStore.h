@@ -58,7 +58,7 @@ void RegWrite(Registry& registry, RegRoot root, const std::string& key,
               const std::string& valueName, const std::variant<std::int32_t, std::string>& value);
 bool RegDelete(Registry& registry, RegRoot root, const std::string& key);
 std::vector<std::string> GetSubKeys(Registry& registry, RegRoot root, const std::string& key);
-// Deletes the key with all its descendants, children first.
+// Deletes the key with all its descendants (in one step, so nobody sees half of the tree).
 bool DeleteKeyAndSubKey(Registry& registry, RegRoot root, const std::string& key);
 
 }  // namespace qb::settings
