@@ -52,19 +52,19 @@ std::string baseName(const std::string& path) {
   return path.substr(path.find_last_of('/') + 1);
 }
 
-}  // namespace
-
-CupsPrinters::CupsPrinters(std::string server) : server_(std::move(server)) {}
-
-static Connection connect(const std::string& server) {
+Connection openConnection(const std::string& server) {
   const char* host = server.empty() ? cupsServer() : server.c_str();
   return Connection(httpConnect2(host, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                  kConnectTimeoutMs, nullptr));
 }
 
+}  // namespace
+
+CupsPrinters::CupsPrinters(std::string server) : server_(std::move(server)) {}
+
 std::vector<std::string> CupsPrinters::names() {
   std::vector<std::string> names;
-  Connection http = connect(server_);
+  Connection http = openConnection(server_);
   if (!http) return names;
   Destinations dests(http.get());
   for (const cups_dest_t& dest : dests) names.push_back(displayName(dest));
@@ -72,7 +72,7 @@ std::vector<std::string> CupsPrinters::names() {
 }
 
 std::string CupsPrinters::defaultPrinter() {
-  Connection http = connect(server_);
+  Connection http = openConnection(server_);
   if (!http) return "";
   Destinations dests(http.get());
   cups_dest_t* dest = dests.byDefault();
@@ -84,7 +84,7 @@ int CupsPrinters::printFile(const std::string& path, const std::string& printer)
   // cancelled in the user's job list.
   if (::access(path.c_str(), R_OK) != 0)
     throw PlatformError(53, "Cannot print '" + path + "': the file cannot be read");
-  Connection http = connect(server_);
+  Connection http = openConnection(server_);
   if (!http) throw PlatformError(kPrintFailed, "The print system cannot be reached");
   Destinations dests(http.get());
   std::string name = printer.substr(0, printer.find('/'));

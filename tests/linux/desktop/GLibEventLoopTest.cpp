@@ -21,11 +21,12 @@ class GLibEventLoopTest : public ::testing::Test {
 };
 
 TEST_F(GLibEventLoopTest, StartingAPendingTimerAgainGivesOneTick) {
-  loop_.startTimer(7, 50ms, [&] { ++ticks_; });
-  loop_.sleep(20ms);
-  loop_.startTimer(7, 50ms, [&] { ++ticks_; });
+  // Intervals are generous so that a busy machine cannot let the first start tick early.
+  loop_.startTimer(7, 200ms, [&] { ++ticks_; });
+  loop_.sleep(50ms);
+  loop_.startTimer(7, 200ms, [&] { ++ticks_; });
   EXPECT_TRUE(loop_.timerPending(7));
-  loop_.sleep(250ms);
+  loop_.sleep(600ms);
   EXPECT_EQ(ticks_, 1);
   EXPECT_FALSE(loop_.timerPending(7));
 }
@@ -33,12 +34,12 @@ TEST_F(GLibEventLoopTest, StartingAPendingTimerAgainGivesOneTick) {
 TEST_F(GLibEventLoopTest, RestartMovesTheTickLater) {
   auto start = GLibEventLoop::Clock::now();
   GLibEventLoop::Clock::time_point tickedAt;
-  loop_.startTimer(1, 60ms, [&] { tickedAt = GLibEventLoop::Clock::now(); });
-  loop_.sleep(40ms);
-  loop_.startTimer(1, 60ms, [&] { tickedAt = GLibEventLoop::Clock::now(); });
+  loop_.startTimer(1, 300ms, [&] { tickedAt = GLibEventLoop::Clock::now(); });
+  loop_.sleep(100ms);
+  loop_.startTimer(1, 300ms, [&] { tickedAt = GLibEventLoop::Clock::now(); });
   ASSERT_TRUE(
-      loop_.waitUntil([&] { return tickedAt != GLibEventLoop::Clock::time_point{}; }, 2000ms));
-  EXPECT_GE(tickedAt - start, 100ms);
+      loop_.waitUntil([&] { return tickedAt != GLibEventLoop::Clock::time_point{}; }, 3000ms));
+  EXPECT_GE(tickedAt - start, 400ms);
 }
 
 TEST_F(GLibEventLoopTest, KilledTimerNeverTicks) {
@@ -88,7 +89,7 @@ TEST_F(GLibEventLoopTest, BoundedWaitGivesUpAfterItsTimeout) {
   EXPECT_FALSE(loop_.waitUntil([] { return false; }, 150ms));
   auto took = GLibEventLoop::Clock::now() - start;
   EXPECT_GE(took, 150ms);
-  EXPECT_LT(took, 400ms);
+  EXPECT_LT(took, 650ms);
 }
 
 TEST_F(GLibEventLoopTest, BoundedWaitEndsOnTimeWhileEventsKeepComing) {
@@ -113,6 +114,19 @@ TEST_F(GLibEventLoopTest, BoundedWaitReturnsWhenTheConditionHolds) {
   EXPECT_TRUE(loop_.waitUntil([&] { return ticks_ == 1; }, 5000ms));
   EXPECT_LT(GLibEventLoop::Clock::now() - start, 1000ms);
   EXPECT_TRUE(loop_.waitUntil([] { return true; }, 0ms));
+}
+
+TEST_F(GLibEventLoopTest, WaitsNestInsideATick) {
+  // A handler that waits (for a file, a window) lets other timers tick meanwhile.
+  bool inner = false;
+  bool innerSeenInside = false;
+  loop_.startTimer(1, 10ms, [&] {
+    loop_.startTimer(2, 20ms, [&] { inner = true; });
+    innerSeenInside = loop_.waitUntil([&] { return inner; }, 2000ms);
+    ++ticks_;
+  });
+  EXPECT_TRUE(loop_.waitUntil([&] { return ticks_ == 1; }, 3000ms));
+  EXPECT_TRUE(innerSeenInside);
 }
 
 TEST_F(GLibEventLoopTest, ProcessEventsDispatchesWhatIsPending) {

@@ -1,0 +1,125 @@
+#include "linux/desktop/GioShell.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "DesktopSandbox.h"
+#include "host/platform/Error.h"
+#include "support/TempDir.h"
+
+using qb::PlatformError;
+using qb::desktop::GioShell;
+using qb::test::DesktopSandbox;
+using qb::test::readFile;
+using qb::test::TempDir;
+using qb::test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+long errorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const PlatformError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+TEST(GioShellTest, FileExistsFindsFilesOnly) {
+  TempDir dir;
+  writeFile(dir / "file.txt", "x");
+  fs::create_directory(dir / "folder");
+  fs::create_symlink(dir / "file.txt", dir / "link");
+  fs::create_symlink(dir / "gone", dir / "dangling");
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {(dir / "file.txt").string(), true}, {(dir / "link").string(), true},
+      {(dir / "folder").string(), false},  {(dir / "dangling").string(), false},
+      {(dir / "missing").string(), false}, {"", false},
+  };
+  GioShell shell;
+  for (const Case& c : cases) EXPECT_EQ(shell.fileExists(c.path), c.exists) << c.path;
+}
+
+TEST(GioShellTest, CopyFileReplacesTheTarget) {
+  TempDir dir;
+  writeFile(dir / "a.pdf", "new content");
+  writeFile(dir / "b.pdf", "old");
+  GioShell shell;
+  shell.copyFile((dir / "a.pdf").string(), (dir / "b.pdf").string());
+  shell.copyFile((dir / "a.pdf").string(), (dir / "c.pdf").string());
+  EXPECT_EQ(readFile(dir / "b.pdf"), "new content");
+  EXPECT_EQ(readFile(dir / "c.pdf"), "new content");
+  EXPECT_EQ(readFile(dir / "a.pdf"), "new content");
+}
+
+TEST(GioShellTest, CopyFileFailures) {
+  TempDir dir;
+  fs::create_directory(dir / "folder");
+  GioShell shell;
+  EXPECT_EQ(
+      errorNumberOf([&] { shell.copyFile((dir / "missing").string(), (dir / "x").string()); }), 53);
+  EXPECT_NE(errorNumberOf([&] { shell.copyFile((dir / "folder").string(), (dir / "x").string()); }),
+            0);
+  EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+TEST(GioShellTest, DeleteFileRemovesForGood) {
+  TempDir dir;
+  writeFile(dir / "old.txt", "x");
+  fs::create_directory(dir / "folder");
+  GioShell shell;
+  shell.deleteFile((dir / "old.txt").string());
+  EXPECT_FALSE(fs::exists(dir / "old.txt"));
+  EXPECT_EQ(errorNumberOf([&] { shell.deleteFile((dir / "old.txt").string()); }), 53);
+  EXPECT_NE(errorNumberOf([&] { shell.deleteFile((dir / "folder").string()); }), 0);
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
+TEST(GioShellTest, MoveToTrashKeepsTheFileRestorable) {
+  TempDir dir;
+  writeFile(dir / "Report 2024.pdf", "pdf bytes");
+  GioShell shell;
+  shell.moveToTrash((dir / "Report 2024.pdf").string());
+  EXPECT_FALSE(fs::exists(dir / "Report 2024.pdf"));
+  auto trash = DesktopSandbox::dataHome() / "Trash";
+  EXPECT_EQ(readFile(trash / "files/Report 2024.pdf"), "pdf bytes");
+  std::string info = readFile(trash / "info/Report 2024.pdf.trashinfo");
+  EXPECT_NE(info.find("[Trash Info]"), std::string::npos) << info;
+  EXPECT_NE(info.find("Path="), std::string::npos) << info;
+  EXPECT_NE(info.find("DeletionDate="), std::string::npos) << info;
+  EXPECT_EQ(errorNumberOf([&] { shell.moveToTrash((dir / "Report 2024.pdf").string()); }), 53);
+}
+
+TEST(GioShellTest, SetFileTimesChangesOnlyTheChosenTimes) {
+  using namespace std::chrono;
+  TempDir dir;
+  auto path = dir / "f.txt";
+  writeFile(path, "x");
+  GioShell shell;
+  auto early = system_clock::time_point(seconds(1000000000));  // 2001-09-09
+  auto later = system_clock::time_point(seconds(1600000000) + milliseconds(250));
+  shell.setFileTimes(path.string(), qb::FileTimeLastAccess | qb::FileTimeLastWrite, early);
+  shell.setFileTimes(path.string(), qb::FileTimeLastWrite, later);
+  shell.setFileTimes(path.string(), qb::FileTimeCreation, system_clock::now());
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_atim.tv_sec, 1000000000);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1600000000);
+  EXPECT_EQ(info.st_mtim.tv_nsec, 250000000);
+  EXPECT_EQ(errorNumberOf([&] {
+              shell.setFileTimes((dir / "missing").string(), qb::FileTimeLastWrite, later);
+            }),
+            53);
+}
+
+TEST(GioShellTest, ShortPathIsThePathItself) {
+  EXPECT_EQ(GioShell().shortPath("/home/u/Dokumente/Lange Datei.pdf"),
+            "/home/u/Dokumente/Lange Datei.pdf");
+}
+
+}  // namespace
