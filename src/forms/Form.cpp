@@ -115,6 +115,8 @@ bool Form::show(ShowMode mode) {
     if (mode == ShowMode::Modal)
       throw PlatformError(400, "Form already displayed; can't show modally");
     UserForm_Activate();
+    // Showing an open dialog again brings its window to the front.
+    if (!modal_) ui().showForm(*this, ShowMode::Modeless);
     return true;
   }
   shown_ = true;

@@ -28,8 +28,9 @@ inline constexpr int vbFormCode = 1;         // Unload from code
 // unloaded), Unload asks UserForm_QueryClose and runs UserForm_Terminate.
 //
 // While loaded, the form's window-open flag reads "visible" and the form is listed in its
-// Forms; a second form with the same flag name does not load. A form object is loaded once:
-// show a new object to get a freshly built dialog.
+// Forms; a second form with the same flag name does not load. That guard is the runtime's: a
+// dialog's UserForm_Initialize finds its own flag already "visible" and need not test it.
+// Controls keep their values across an unload; show a new object for a freshly built dialog.
 class Form {
  public:
   Form(Forms& forms, std::string name);
@@ -94,8 +95,8 @@ class Form {
   // Loads the form (UserForm_Initialize). False when another form with the same flag is
   // loaded, or when UserForm_Initialize unloaded the form again.
   bool load();
-  // Loads and shows the form. False when it did not load. A modal show of a form already on
-  // screen is error 400, as in Microsoft Forms.
+  // Loads and shows the form. False when it did not load. A modeless show of a form already on
+  // screen activates it again; a modal one is error 400, as in Microsoft Forms.
   bool show(ShowMode mode = ShowMode::Modal);
   void hide();
   // Unload from code: UserForm_QueryClose with vbFormCode; false when it cancelled.
