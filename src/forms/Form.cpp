@@ -121,7 +121,12 @@ bool Form::show(ShowMode mode) {
   }
   shown_ = true;
   modal_ = mode == ShowMode::Modal;
-  UserForm_Activate();
+  try {
+    UserForm_Activate();
+  } catch (...) {
+    shown_ = modal_ = false;
+    throw;
+  }
   if (!shown_) return true;  // Activate closed it again
   // A modal show ends with the form off screen, whatever the interface did or threw.
   try {

@@ -6,19 +6,11 @@
 #include "forms/Controls.h"
 #include "forms/Form.h"
 #include "forms/Forms.h"
+#include "forms/FormsSetup.h"
 #include "forms/ListControls.h"
 #include "forms/MultiPage.h"
-#include "forms/ScriptedAnswers.h"
-#include "forms/WindowFlags.h"
 
 namespace qb::forms::test {
-
-// The runtime as a test sets it up: scripted answers and flags in memory.
-struct FormsSetup {
-  ScriptedAnswers ui;
-  MemoryWindowFlags flags;
-  Forms forms{ui, flags};
-};
 
 // A small dialog as the add-in's dialogs are built: controls named page + kind + purpose,
 // handlers named control + "_" + event, and a log of what ran.
