@@ -75,6 +75,36 @@ TEST(ScriptedAnswers, MessagesShownInsideAFormTakeTheNextAnswersInOrder) {
   EXPECT_NO_THROW(setup.ui.verify());
 }
 
+// A dialog whose button opens another modal dialog, as the rule editor opens the printer choice.
+class frmOpener : public frmSample {
+ public:
+  frmOpener(Forms& forms, frmSample& inner) : frmSample(forms, "frmSetupExpert") {
+    auto& printer = add<CommandButton>("ReceiveSwapOutCommandButtonPrinter");
+    printer.Click.connect([this, &inner] {
+      inner.show();
+      get<TextBox>("GeneralTextBoxName").setText(inner.savedName);
+    });
+  }
+};
+
+TEST(ScriptedAnswers, AModalFormOpenedFromAModalFormTakesTheNextScript) {
+  FormsSetup setup;
+  frmSample printer(setup.forms, "frmPrinter");
+  frmOpener expert(setup.forms, printer);
+  setup.ui.answerForm("frmSetupExpert")
+      .click("ReceiveSwapOutCommandButtonPrinter")
+      .run("see the choice",
+           [](Form& f) { EXPECT_EQ(f.get<TextBox>("GeneralTextBoxName").text(), "Office"); })
+      .pressEscape();
+  setup.ui.answerForm("frmPrinter").type("GeneralTextBoxName", "Office").pressEnter();
+
+  expert.show();
+  EXPECT_FALSE(expert.loaded());
+  EXPECT_EQ(lines(setup.ui), (std::vector<std::string>{"form frmSetupExpert \"\" -> \"unloaded\"",
+                                                       "form frmPrinter \"\" -> \"unloaded\""}));
+  EXPECT_NO_THROW(setup.ui.verify());
+}
+
 TEST(ScriptedAnswers, AMessageTheScriptDidNotExpectFailsClearly) {
   ScriptedAnswers ui;
   try {
