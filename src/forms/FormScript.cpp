@@ -69,6 +69,13 @@ FormScript& FormScript::pressKey(const std::string& name, int keyCode, int shift
   return run(what, [=](Form& f) { mustHappen(user::pressKey(f, name, keyCode, shift), what); });
 }
 
+FormScript& FormScript::pressAccelerator(const std::string& key) {
+  std::string what = "press Alt+" + key;
+  return run(what, [=](Form& f) {
+    if (!user::pressAccelerator(f, key)) throw ActionRefused(what + ": nothing usable carries it");
+  });
+}
+
 FormScript& FormScript::pressEnter() {
   return run("press Enter", [](Form& f) {
     if (!user::pressEnter(f)) throw ActionRefused("press Enter: no usable Default button");

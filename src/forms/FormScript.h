@@ -28,6 +28,7 @@ class FormScript {
   FormScript& spinUp(const std::string& name);
   FormScript& spinDown(const std::string& name);
   FormScript& pressKey(const std::string& name, int keyCode, int shift = 0);
+  FormScript& pressAccelerator(const std::string& key);
   FormScript& pressEnter();
   FormScript& pressEscape();
   FormScript& closeBox();

@@ -20,7 +20,8 @@ struct Shown {
   std::string buttons;  // "YesNoCancel"; "open" or "save"; a form's name
   std::string icon;     // "exclamation", ...
   int defaultButton = 0;
-  std::string defaultText;  // an input box's proposal; a file dialog's initial name
+  std::string defaultText;  // an input box's proposal; a file dialog's initial name; a folder
+                            // dialog's start folder
   std::string answer;       // "Yes"; the text entered; paths joined by ";"; how a form closed
   bool answered = false;
 };

@@ -78,7 +78,51 @@ bool clickButton(Form& form, bool wantDefault) {
   return false;
 }
 
+// The control after `from` in the form's order that a user could give the focus to.
+Control* nextFocusable(Form& form, const Control& from) {
+  bool after = false;
+  for (const auto& c : form.controls()) {
+    if (after && focusable(*c) && form.usable(*c)) return c.get();
+    after = after || c.get() == &from;
+  }
+  return nullptr;
+}
+
+bool pageAccelerator(Form& form, const std::string& key) {
+  for (MultiPage* pages : form.controlsOf<MultiPage>()) {
+    for (int i = 0; i < pages->pageCount(); ++i) {
+      const Page& page = pages->page(i);
+      if (sameName(page.accelerator, key) && page.visible && page.enabled && form.usable(*pages)) {
+        return selectPage(form, pages->name(), i);
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool pressAccelerator(Form& form, const std::string& key) {
+  checkOnScreen(form);
+  for (const auto& c : form.controls()) {
+    if (!sameName(c->accelerator(), key) || !form.usable(*c)) continue;
+    switch (c->kind()) {
+      case ControlKind::CommandButton:
+      case ControlKind::CheckBox:
+      case ControlKind::OptionButton:
+        return click(form, c->name());
+      case ControlKind::Label:
+      case ControlKind::Frame:
+      case ControlKind::Image: {
+        Control* next = nextFocusable(form, *c);
+        return next && form.moveFocus(*next);
+      }
+      default:
+        return form.moveFocus(*c);
+    }
+  }
+  return pageAccelerator(form, key);
+}
 
 bool click(Form& form, std::string_view name) {
   Control& control = reach(form, name);

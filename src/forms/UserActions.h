@@ -43,6 +43,10 @@ bool spinUp(Form& form, std::string_view name);
 bool spinDown(Form& form, std::string_view name);
 // KeyDown on the control.
 bool pressKey(Form& form, std::string_view name, int keyCode, int shift = 0);
+// Alt + the key: the control or page whose Accelerator it is. A button, check box or option
+// button is clicked, a page shown, any other control focused; a label or frame hands the focus
+// to the next control that can take it. False when nothing usable carries that accelerator.
+bool pressAccelerator(Form& form, const std::string& key);
 // Enter and Escape: click the form's Default or Cancel button; false when it has none usable.
 bool pressEnter(Form& form);
 bool pressEscape(Form& form);

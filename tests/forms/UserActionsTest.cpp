@@ -112,5 +112,24 @@ TEST_F(UserActions, PagesAndSpinButtonsMoveWithinTheirLimits) {
   EXPECT_EQ(events, (std::vector<std::string>{"Change", "SpinUp", "Change", "SpinUp", "SpinUp"}));
 }
 
+TEST_F(UserActions, AcceleratorsActLikeTheirControls) {
+  form.control("GeneralCheckBoxActive").setAccelerator("a");
+  auto& label = form.add<Label>("GeneralLabelFolder", "PageGeneral");
+  label.setAccelerator("F");
+  form.add<TextBox>("GeneralTextBoxFolder", "PageGeneral");
+  form.get<MultiPage>("MultiPageMain").page(1).accelerator = "L";
+
+  EXPECT_TRUE(user::pressAccelerator(form, "A"));
+  EXPECT_TRUE(form.get<CheckBox>("GeneralCheckBoxActive").value());
+  EXPECT_TRUE(user::pressAccelerator(form, "f"));
+  EXPECT_EQ(form.activeControl(), &form.control("GeneralTextBoxFolder"))
+      << "a label hands the focus on";
+  EXPECT_TRUE(user::pressAccelerator(form, "l"));
+  EXPECT_EQ(form.get<MultiPage>("MultiPageMain").value(), 1);
+  form.control("GeneralCheckBoxActive").setEnabled(false);
+  EXPECT_FALSE(user::pressAccelerator(form, "a"));
+  EXPECT_FALSE(user::pressAccelerator(form, "q"));
+}
+
 }  // namespace
 }  // namespace qb::forms
