@@ -334,6 +334,22 @@ bool isCritical(GMimeParserWarning code) {
   }
 }
 
+// Names a new part in both places readers look. A name that is not ASCII is written per
+// RFC 2231 in UTF-8 (GMime would pick the smallest charset; UTF-8 is what every reader handles).
+void setFileName(GMimeObject* part, const std::string& name) {
+  auto disposition = GObjectRef<GMimeContentDisposition>::adopt(
+      g_mime_content_disposition_parse(nullptr, GMIME_DISPOSITION_ATTACHMENT));
+  GMimeParamList* dparams = g_mime_content_disposition_get_parameters(disposition.get());
+  g_mime_param_list_set_parameter(dparams, "filename", name.c_str());
+  g_mime_param_set_charset(g_mime_param_list_get_parameter(dparams, "filename"), "utf-8");
+  g_mime_object_set_content_disposition(part, disposition.get());
+  GMimeContentType* type = g_mime_object_get_content_type(part);
+  GMimeParamList* tparams = g_mime_content_type_get_parameters(type);
+  g_mime_param_list_set_parameter(tparams, "name", name.c_str());
+  g_mime_param_set_charset(g_mime_param_list_get_parameter(tparams, "name"), "utf-8");
+  g_mime_object_set_content_type(part, type);
+}
+
 std::string guessMimeType(const std::filesystem::path& file) {
   gboolean uncertain = FALSE;
   GString_ type(g_content_type_guess(file.filename().c_str(), nullptr, 0, &uncertain));
@@ -779,7 +795,7 @@ void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t p
   g_mime_part_set_content(part.get(), wrapper.get());
   g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
   std::string name = displayName.empty() ? file.filename().string() : displayName;
-  g_mime_part_set_filename(part.get(), name.c_str());
+  setFileName(GMIME_OBJECT(part.get()), name);
 
   const auto& list = impl_->parts().attachments;
   if (position < list.size()) {
