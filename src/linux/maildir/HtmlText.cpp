@@ -116,7 +116,7 @@ class Renderer {
     atLineStart_ = true;
   }
   void tab() {
-    if (!atLineStart_) {
+    if (!atLineStart_ && breaks_ == 0) {
       pendingSpace_ = false;
       out_ += '\t';
     }
