@@ -195,7 +195,13 @@ Stream nullStream() {
   return Stream::adopt(g_mime_stream_null_new());
 }
 
+// A pipe or socket cannot seek, which GMime's file stream insists on.
 Stream writableFd(int fd, bool owner) {
+  if (::lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE) {
+    auto stream = Stream::adopt(g_mime_stream_pipe_new(fd));
+    g_mime_stream_pipe_set_owner(GMIME_STREAM_PIPE(stream.get()), owner);
+    return stream;
+  }
   auto stream = Stream::adopt(g_mime_stream_fs_new(fd));
   g_mime_stream_fs_set_owner(GMIME_STREAM_FS(stream.get()), owner);
   return stream;
@@ -365,7 +371,12 @@ Stream privateCopy(const std::filesystem::path& file) {
   if (in < 0) throwErrno(errno, "Cannot read " + file.string());
   auto source = Stream::adopt(g_mime_stream_fs_new(in));
   int out = ::open(g_get_tmp_dir(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (out < 0) throwErrno(errno, "Cannot create a temporary file");
+  if (out < 0) {  // a file system without unnamed files: name it and unlink it at once
+    std::string name = std::string(g_get_tmp_dir()) + "/quillbox-attachment-XXXXXX";
+    out = ::mkostemp(name.data(), O_CLOEXEC);
+    if (out < 0) throwErrno(errno, "Cannot create a temporary file");
+    ::unlink(name.c_str());
+  }
   auto copy = Stream::adopt(g_mime_stream_fs_new(out));
   if (g_mime_stream_write_to_stream(source.get(), copy.get()) < 0 ||
       g_mime_stream_flush(copy.get()) < 0) {

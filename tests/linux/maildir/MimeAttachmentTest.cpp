@@ -192,7 +192,6 @@ TEST(MimeAttachments, AddAtPositionKeepsTheRestByteForByte) {
 TEST(MimeAttachments, AddToASinglePartMessageMakesItMixed) {
   TempDir dir;
   writeFile(dir / "table.csv", "a,b\n");
-  std::string original = readFile(fixture("plain.eml"));
   auto message = MimeMessage::parseFile(fixture("plain.eml"));
   message.addAttachment(dir / "table.csv", 99, "Tabelle.csv");
   auto reread = MimeMessage::parseBytes(serialise(message));
@@ -205,7 +204,6 @@ TEST(MimeAttachments, AddToASinglePartMessageMakesItMixed) {
 TEST(MimeAttachments, CrLfMessagesStayCrLfWhenChanged) {
   TempDir dir;
   writeFile(dir / "new.txt", "line one\nline two\n");
-  std::string original = readFile(fixture("crlf.eml"));
   auto message = MimeMessage::parseFile(fixture("crlf.eml"));
   message.addAttachment(dir / "new.txt", 0);
   message.setSubject("Still CR LF");
@@ -219,6 +217,25 @@ TEST(MimeAttachments, CrLfMessagesStayCrLfWhenChanged) {
   written = serialise(html);
   EXPECT_FALSE(hasBareLf(written)) << written;
   EXPECT_NE(written.find("note one\r\nnote two\r\n"), std::string::npos);
+}
+
+// Detaching a file and attaching it again brings back the same content and leaves the rest of
+// the message as it was.
+TEST(MimeAttachments, DetachAndReattachRestoresTheContent) {
+  TempDir dir;
+  std::string original = readFile(fixture("alternative-two-attachments.eml"));
+  auto message = MimeMessage::parseFile(fixture("alternative-two-attachments.eml"));
+  message.saveAttachment(0, dir / "report.pdf");
+  message.removeAttachment(0);
+  message.addAttachment(dir / "report.pdf", 0);
+  std::string written = serialise(message);
+  auto reread = MimeMessage::parseBytes(written);
+  EXPECT_EQ(fileNames(reread), (std::vector<std::string>{"report.pdf", "data.csv"}));
+  EXPECT_EQ(reread.attachments()[0].mimeType, "application/pdf");
+  reread.saveAttachment(0, dir / "again.pdf");
+  EXPECT_EQ(readFile(dir / "again.pdf"), readFile(dir / "report.pdf"));
+  EXPECT_EQ(withoutPart(written, "--mix-1\nContent-Type: application/pdf", "--mix-1"),
+            withoutPart(original, "--mix-1\nContent-Type: application/pdf", "--mix-1"));
 }
 
 TEST(MimeAttachments, AddRejectsAMissingFile) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/platform/Error.h"
@@ -25,25 +28,6 @@ std::string serialise(const MimeMessage& message) {
   TempDir dir;
   message.writeTo(dir / "out.eml");
   return readFile(dir / "out.eml");
-}
-
-// The bytes of `text` without the range that starts at the line `from` and ends before the next
-// line starting with `boundary` (the MIME part between two delimiters).
-std::string withoutPart(const std::string& text, const std::string& from,
-                        const std::string& boundary) {
-  auto start = text.find(from);
-  EXPECT_NE(start, std::string::npos) << from;
-  if (start == std::string::npos) return text;
-  auto end = text.find(boundary, start + from.size());
-  EXPECT_NE(end, std::string::npos) << boundary;
-  return text.substr(0, start) + text.substr(end);
-}
-
-bool hasBareLf(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
-  }
-  return false;
 }
 
 const std::vector<std::string> kGoodFixtures = {
@@ -122,10 +106,16 @@ TEST(MimeMessageMalformed, IsReadButNeverRewritten) {
 }
 
 TEST(MimeMessageMalformed, NotAMessageAtAll) {
-  auto message = MimeMessage::parseBytes(std::string("\0\1\2 binary junk", 15));
-  EXPECT_FALSE(message.problems().empty() && message.reproducible() &&
-               !message.header("From").empty());
-  EXPECT_NO_THROW(message.attachments());
+  for (const std::string& bytes : {std::string("\0\1\2 binary junk", 15), std::string(),
+                                   std::string("just a line of text\n")}) {
+    auto message = MimeMessage::parseBytes(bytes);
+    EXPECT_FALSE(message.reproducible());
+    auto problems = message.problems();
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "not a MIME message"), problems.end());
+    EXPECT_TRUE(message.attachments().empty());
+    EXPECT_EQ(message.bodyFormat(), 0);
+    EXPECT_EQ(serialise(message), bytes);
+  }
 }
 
 TEST(MimeMessageMalformed, MissingFileThrowsFileNotFound) {
@@ -174,6 +164,26 @@ TEST(MimeMessageHeaders, SetRecipientsAndRemoveHeader) {
   EXPECT_EQ(reread.header("Message-ID"), "");
   EXPECT_EQ(reread.subject(), "Grüße");
   EXPECT_EQ(*reread.textBody(), *MimeMessage::parseFile(fixture("plain.eml")).textBody());
+}
+
+TEST(MimeMessageRoundTrip, WritesToAPipe) {
+  std::string original = readFile(fixture("crlf.eml"));
+  auto message = MimeMessage::parseFile(fixture("crlf.eml"));
+  message.setSubject("Piped");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string received;
+  std::thread reader([&] {
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, n);
+  });
+  message.writeTo(fds[1]);
+  close(fds[1]);
+  reader.join();
+  close(fds[0]);
+  EXPECT_NE(received.find("Subject: Piped\r\n"), std::string::npos);
+  EXPECT_EQ(received.substr(received.find("Date:")), original.substr(original.find("Date:")));
 }
 
 TEST(MimeMessageHeaders, UnchangedRecipientsKeepTheirBytes) {
