@@ -393,9 +393,11 @@ struct MimeMessage::Impl {
   GObjectRef<GMimeMessage> message;
   ParserOptions parserOptions;
   FormatOptions format{g_mime_format_options_new()};
-  std::vector<std::string> problems;
+  mutable std::vector<std::string> problems;
   bool critical = false;
-  bool reproducible = true;
+  // Whether GMime writes the untouched message back byte for byte. Found out on first need
+  // (asked, or before the first change), so that merely reading a folder reads each file once.
+  mutable std::optional<bool> reproducible;
   bool modified = false;
   mutable std::optional<Structure> structure;
   mutable std::optional<std::vector<MimeAttachment>> attachments;
@@ -418,6 +420,21 @@ struct MimeMessage::Impl {
     }
     return *structure;
   }
+
+  bool checkReproducible() const {
+    if (!reproducible) {
+      std::string original = checksum(source.get(), nullptr, nullptr);
+      std::string written = checksum(nullptr, GMIME_OBJECT(message.get()), format.get());
+      reproducible = !original.empty() && original == written;
+      if (!*reproducible) {
+        problems.push_back("GMime does not write the message back byte for byte");
+      }
+    }
+    return *reproducible;
+  }
+
+  // Every change starts here: the untouched tree can be compared with the file only now.
+  void beforeChange() { checkReproducible(); }
 
   void changed() {
     modified = true;
@@ -561,12 +578,7 @@ MimeMessage MimeMessage::parse(std::unique_ptr<Impl> impl) {
     impl->critical = true;
     impl->message = GObjectRef<GMimeMessage>::adopt(g_mime_message_new(TRUE));
   }
-  std::string original = checksum(source, nullptr, nullptr);
-  std::string written = checksum(nullptr, GMIME_OBJECT(impl->message.get()), impl->format.get());
-  impl->reproducible = !impl->critical && !original.empty() && original == written;
-  if (!impl->reproducible && !impl->critical) {
-    impl->problems.push_back("GMime does not write the message back byte for byte");
-  }
+  if (impl->critical) impl->reproducible = false;
   return MimeMessage(std::move(impl));
 }
 
@@ -577,13 +589,15 @@ MimeMessage MimeMessage::createNew() {
   g_mime_format_options_set_param_encoding_method(impl->format.get(),
                                                   GMIME_PARAM_ENCODING_METHOD_RFC2231);
   impl->modified = true;
+  impl->reproducible = true;
   return MimeMessage(std::move(impl));
 }
 
 bool MimeMessage::reproducible() const {
-  return impl_->reproducible;
+  return impl_->checkReproducible();
 }
 std::vector<std::string> MimeMessage::problems() const {
+  impl_->checkReproducible();
   return impl_->problems;
 }
 bool MimeMessage::modified() const {
@@ -597,12 +611,14 @@ std::string MimeMessage::header(const std::string& name) const {
 }
 
 void MimeMessage::setHeader(const std::string& name, const std::string& value) {
+  impl_->beforeChange();
   g_mime_object_set_header(GMIME_OBJECT(impl_->message.get()), name.c_str(), value.c_str(),
                            "utf-8");
   impl_->changed();
 }
 
 void MimeMessage::removeHeader(const std::string& name) {
+  impl_->beforeChange();
   while (g_mime_object_remove_header(GMIME_OBJECT(impl_->message.get()), name.c_str())) {
     impl_->changed();
   }
@@ -614,6 +630,7 @@ std::string MimeMessage::subject() const {
 }
 
 void MimeMessage::setSubject(const std::string& subject) {
+  impl_->beforeChange();
   g_mime_message_set_subject(impl_->message.get(), subject.c_str(), "utf-8");
   impl_->changed();
 }
@@ -636,6 +653,7 @@ std::vector<MimeAddress> MimeMessage::bcc() const {
 void MimeMessage::setRecipients(const std::vector<MimeAddress>& to,
                                 const std::vector<MimeAddress>& cc,
                                 const std::vector<MimeAddress>& bcc) {
+  impl_->beforeChange();
   auto same = [](const MimeAddress& a, const MimeAddress& b) {
     return a.name == b.name && a.address == b.address;
   };
@@ -670,6 +688,7 @@ std::optional<std::string> MimeMessage::htmlBody() const {
 }
 
 void MimeMessage::setTextBody(const std::string& text) {
+  impl_->beforeChange();
   Slot slot = impl_->parts().text;
   if (slot.object && GMIME_IS_TEXT_PART(slot.object)) {
     g_mime_text_part_set_text(GMIME_TEXT_PART(slot.object), text.c_str());
@@ -686,6 +705,7 @@ void MimeMessage::setTextBody(const std::string& text) {
 }
 
 void MimeMessage::setHtmlBody(const std::string& html) {
+  impl_->beforeChange();
   std::string plain = htmlToPlainText(html);
   Structure s = impl_->parts();
   bool sameAlternative = s.text.object && s.html.object && s.text.parent == s.html.parent &&
@@ -751,6 +771,10 @@ std::string MimeMessage::messageClass() const {
   return "IPM.Note";
 }
 
+std::size_t MimeMessage::attachmentCount() const {
+  return impl_->parts().attachments.size();
+}
+
 std::vector<MimeAttachment> MimeMessage::attachments() const {
   if (!impl_->attachments) {
     std::vector<MimeAttachment> list;
@@ -784,6 +808,7 @@ void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path&
 }
 
 void MimeMessage::removeAttachment(std::size_t index) {
+  impl_->beforeChange();
   Slot slot = impl_->attachmentAt(index);
   if (slot.parent) {
     g_mime_multipart_remove(slot.parent, slot.object);
@@ -796,6 +821,7 @@ void MimeMessage::removeAttachment(std::size_t index) {
 void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t position,
                                 const std::string& displayName) {
   ensureGMime();
+  impl_->beforeChange();
   Stream content = privateCopy(file);
   std::string type = guessMimeType(file);
   auto slash = type.find('/');
@@ -845,7 +871,7 @@ void MimeMessage::writeTo(const std::filesystem::path& file) const {
 }
 
 void MimeMessage::writeTo(int fd) const {
-  if (impl_->modified && !impl_->reproducible) {
+  if (impl_->modified && !impl_->checkReproducible()) {
     throw PlatformError(kPathFileAccess,
                         "The message cannot be written back without changing it: " +
                             (impl_->problems.empty() ? std::string() : impl_->problems.front()));

@@ -78,6 +78,9 @@ class MimeMessage {
   // Every MIME leaf that is not the body, in document order; message/rfc822 is one attachment
   // (type 5), its inside is not walked; multipart/* is never an attachment.
   std::vector<MimeAttachment> attachments() const;
+  // The number of attachments, without reading their content (attachments() decodes every part
+  // to learn its size); for filters such as "[Attachment] > 0" over a whole folder.
+  std::size_t attachmentCount() const;
   // Streams the decoded content to a file; memory does not grow with the attachment.
   void saveAttachment(std::size_t index, const std::filesystem::path& target) const;
   void removeAttachment(std::size_t index);

@@ -70,7 +70,9 @@ TEST(MimeAttachments, FileNamesAreDecoded) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file);
-    EXPECT_EQ(fileNames(MimeMessage::parseFile(fixture(row.file))), row.names);
+    auto message = MimeMessage::parseFile(fixture(row.file));
+    EXPECT_EQ(message.attachmentCount(), row.names.size());
+    EXPECT_EQ(fileNames(message), row.names);
   }
 }
 

@@ -105,6 +105,49 @@ TEST(MimeMessageMalformed, IsReadButNeverRewritten) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.eml"));
 }
 
+// Whether a message may be rewritten is decided by its bytes, not by how sound it looks.
+TEST(MimeMessageMalformed, ReproducibilityTable) {
+  const std::string head =
+      "From: a@example.org\nSubject: x\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=b\n\n";
+  struct Row {
+    std::string bytes;
+    bool reproducible;
+    const char* problem;
+  };
+  const Row rows[] = {
+      {head + "--b\nContent-Type: text/plain\n\nhi\n--b--\n", true, ""},
+      {head + "--b\nContent-Type: text/plain\n\nhi\n", false, "truncated message"},
+      {"From: a@example.org\r\nSubject: x\n" + head.substr(head.find("MIME")) +
+           "--b\nContent-Type: text/plain\n\nhi\n--b--\n",
+       false, "GMime does not write the message back byte for byte"},
+      {head + "--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n--b--\n", false,
+       "GMime does not write the message back byte for byte"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    auto message = MimeMessage::parseBytes(row.bytes);
+    EXPECT_EQ(message.reproducible(), row.reproducible);
+    auto problems = message.problems();
+    if (row.reproducible) {
+      EXPECT_TRUE(problems.empty());
+    } else {
+      ASSERT_FALSE(problems.empty());
+      EXPECT_NE(problems.front().find(row.problem), std::string::npos) << problems.front();
+    }
+    // A change is refused on a message that cannot be reproduced, even when the check had not
+    // been asked for before the change.
+    auto changed = MimeMessage::parseBytes(row.bytes);
+    changed.setHeader("X-Test", "1");
+    TempDir dir;
+    if (row.reproducible) {
+      EXPECT_NO_THROW(changed.writeTo(dir / "out.eml"));
+    } else {
+      EXPECT_THROW(changed.writeTo(dir / "out.eml"), PlatformError);
+    }
+  }
+}
+
 TEST(MimeMessageMalformed, NotAMessageAtAll) {
   for (const std::string& bytes : {std::string("\0\1\2 binary junk", 15), std::string(),
                                    std::string("just a line of text\n")}) {
