@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <gmime/gmime.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,7 +170,8 @@ class Walker {
   void walkLeaf(GMimeObject* object, GMimeMultipart* parent, bool bodyPosition) {
     if (isSecurityPart(object)) return;
     bool attachmentDisposition = dispositionOf(object) == "attachment";
-    bool body = bodyPosition && !attachmentDisposition && isType(object, "text", "*");
+    bool named = !fileNameOf(object).empty();
+    bool body = bodyPosition && !attachmentDisposition && !named && isType(object, "text", "*");
     if (body && isType(object, "text", "plain") && !s_.text.object) {
       s_.text = {object, parent};
     } else if (body && isType(object, "text", "html") && !s_.html.object) {
@@ -284,6 +286,19 @@ std::string calendarMethod(const std::string& ical) {
   return "";
 }
 
+// What the parser quotes from a broken message may be any bytes; a problem report is shown
+// and logged, so it gets valid UTF-8 without control characters, and not too much of it.
+std::string printable(const char* item) {
+  std::string raw(item, strnlen(item, 200));
+  GString_ valid(g_utf8_make_valid(raw.c_str(), static_cast<gssize>(raw.size())));
+  std::string out(valid.get());
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return out;
+}
+
 const char* warningText(GMimeParserWarning code) {
   switch (code) {
     case GMIME_WARN_DUPLICATED_HEADER:
@@ -390,6 +405,7 @@ Stream privateCopy(const std::filesystem::path& file) {
 
 struct MimeMessage::Impl {
   Stream source;  // the parsed bytes; GMime reads untouched content from here
+  std::optional<std::pair<dev_t, ino_t>> sourceFile;
   GObjectRef<GMimeMessage> message;
   ParserOptions parserOptions;
   FormatOptions format{g_mime_format_options_new()};
@@ -405,8 +421,7 @@ struct MimeMessage::Impl {
   static void onWarning(gint64 offset, GMimeParserWarning code, const gchar* item, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
     std::string text = std::string(warningText(code)) + " at byte " + std::to_string(offset);
-    if (item && *item) text += ": " + std::string(item);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (item && *item) text += ": " + printable(item);
     impl->problems.push_back(text);
     if (isCritical(code)) impl->critical = true;
   }
@@ -435,6 +450,15 @@ struct MimeMessage::Impl {
 
   // Every change starts here: the untouched tree can be compared with the file only now.
   void beforeChange() { checkReproducible(); }
+
+  // Writing over the file the message was read from would destroy the bytes that untouched
+  // parts are still read from.
+  void refuseOwnFile(int fd, const std::string& what) const {
+    struct stat st {};
+    if (sourceFile && ::fstat(fd, &st) == 0 && sourceFile == std::pair(st.st_dev, st.st_ino)) {
+      throw PlatformError(kPathFileAccess, what + ": it is the message's own file");
+    }
+  }
 
   void changed() {
     modified = true;
@@ -512,17 +536,25 @@ struct MimeMessage::Impl {
   }
 
   // Places a new body part (a text part or an alternative) where a body goes: first in the
-  // message, before any attachment.
+  // message, before any attachment. Only a multipart/mixed takes it as a new first child; any
+  // other content (a related or signed tree, a single leaf) is wrapped whole, so that its own
+  // structure and bytes stay as they are.
   void insertBody(GMimeObject* body) {
-    GMimeObject* t = top();
-    if (!t) {
+    if (!top()) {
       g_mime_message_set_mime_part(message.get(), body);
-    } else if (GMIME_IS_MULTIPART(t) && !isType(t, "multipart", "signed")) {
-      g_mime_multipart_insert(GMIME_MULTIPART(t), 0, body);
     } else {
-      GMimeMultipart* mixed = mixedContainer();
-      g_mime_multipart_insert(mixed, 0, body);
+      g_mime_multipart_insert(mixedContainer(), 0, body);
     }
+  }
+
+  // Turns a lone body part into multipart/alternative with `first` before it, in its place.
+  void pairWith(const Slot& lone, GMimeObject* first) {
+    auto keep = GObjectRef<GMimeObject>::ref(lone.object);
+    auto alternative =
+        GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("alternative"));
+    replace(lone, GMIME_OBJECT(alternative.get()));
+    g_mime_multipart_add(alternative.get(), first);
+    g_mime_multipart_add(alternative.get(), keep.get());
   }
 };
 
@@ -551,6 +583,8 @@ MimeMessage MimeMessage::parseFile(const std::filesystem::path& file) {
   if (fd < 0) throwErrno(errno, "Cannot read " + file.string());
   auto impl = std::make_unique<Impl>();
   impl->source = Stream::adopt(g_mime_stream_fs_new(fd));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) impl->sourceFile = std::pair(st.st_dev, st.st_ino);
   return parse(std::move(impl));
 }
 
@@ -697,6 +731,8 @@ void MimeMessage::setTextBody(const std::string& text) {
     Slot html = impl_->parts().html;
     if (html.parent && isType(GMIME_OBJECT(html.parent), "multipart", "alternative")) {
       g_mime_multipart_insert(html.parent, 0, part.get());
+    } else if (html.object) {
+      impl_->pairWith(html, part.get());
     } else {
       impl_->insertBody(part.get());
     }
@@ -786,9 +822,11 @@ std::vector<MimeAttachment> MimeMessage::attachments() const {
 
 void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target) const {
   GMimeObject* object = impl_->attachmentAt(index).object;
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throwErrno(errno, "Cannot write " + target.string());
   auto out = writableFd(fd, true);
+  impl_->refuseOwnFile(fd, "Cannot write " + target.string());
+  if (::ftruncate(fd, 0) < 0) throwErrno(errno, "Cannot write " + target.string());
   ssize_t written = 0;
   if (GMIME_IS_MESSAGE_PART(object)) {
     GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
@@ -853,20 +891,24 @@ void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t p
   impl_->changed();
 }
 
+// The file appears complete or not at all: written beside the target under a hidden name,
+// synced, then renamed over it.
 void MimeMessage::writeTo(const std::filesystem::path& file) const {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+  std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) throwErrno(errno, "Cannot write " + file.string());
   try {
     writeTo(fd);
+    if (::fsync(fd) < 0) throwErrno(errno, "Cannot write " + file.string());
+    if (::close(std::exchange(fd, -1)) < 0) throwErrno(errno, "Cannot write " + file.string());
+    if (::rename(temp.c_str(), file.c_str()) < 0) {
+      throwErrno(errno, "Cannot write " + file.string());
+    }
   } catch (...) {
-    ::close(fd);
-    ::unlink(file.c_str());
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
     throw;
-  }
-  if (::close(fd) < 0) {
-    int err = errno;
-    ::unlink(file.c_str());
-    throwErrno(err, "Cannot write " + file.string());
   }
 }
 
@@ -876,6 +918,7 @@ void MimeMessage::writeTo(int fd) const {
                         "The message cannot be written back without changing it: " +
                             (impl_->problems.empty() ? std::string() : impl_->problems.front()));
   }
+  impl_->refuseOwnFile(fd, "Cannot write the message");
   auto out = writableFd(fd, false);
   ssize_t written;
   if (!impl_->modified && impl_->source) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -227,6 +228,29 @@ TEST(MimeMessageRoundTrip, WritesToAPipe) {
   close(fds[0]);
   EXPECT_NE(received.find("Subject: Piped\r\n"), std::string::npos);
   EXPECT_EQ(received.substr(received.find("Date:")), original.substr(original.find("Date:")));
+}
+
+// Untouched parts are read from the original file until the message is gone, so that file
+// must never be the target.
+TEST(MimeMessageRoundTrip, NeverWritesOverItsOwnFile) {
+  TempDir dir;
+  std::string original = readFile(fixture("alternative-two-attachments.eml"));
+  writeFile(dir / "mail.eml", original);
+  auto message = MimeMessage::parseFile(dir / "mail.eml");
+  message.setSubject("Changed");
+  int fd = open((dir / "mail.eml").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_THROW(message.writeTo(fd), PlatformError);
+  close(fd);
+  EXPECT_THROW(message.saveAttachment(0, dir / "mail.eml"), PlatformError);
+  EXPECT_EQ(readFile(dir / "mail.eml"), original);
+
+  // Writing to its path replaces the file, and the message stays readable from the old one.
+  message.writeTo(dir / "mail.eml");
+  message.saveAttachment(1, dir / "data.csv");
+  EXPECT_EQ(readFile(dir / "data.csv"), "id,value\n1,42\n2,43\n");
+  EXPECT_EQ(MimeMessage::parseFile(dir / "mail.eml").subject(), "Changed");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(MimeMessageHeaders, UnchangedRecipientsKeepTheirBytes) {
