@@ -96,13 +96,11 @@ std::string safeFileName(std::string name) {
   return name;
 }
 
-bool isSecurityPart(GMimeObject* object) {
-  return isType(object, "application", "pkcs7-signature") ||
-         isType(object, "application", "x-pkcs7-signature") ||
-         isType(object, "application", "pkcs7-mime") ||
-         isType(object, "application", "x-pkcs7-mime") ||
-         isType(object, "application", "pgp-signature") ||
-         isType(object, "application", "pgp-encrypted");
+// An S/MIME message whose whole content is enveloped or signed data: that part is the message,
+// not a file in it. The same type lower down is a file someone attached.
+bool isSmimeEnvelope(GMimeObject* object, GMimeMultipart* parent) {
+  return !parent && (isType(object, "application", "pkcs7-mime") ||
+                     isType(object, "application", "x-pkcs7-mime"));
 }
 
 bool isTnef(GMimeObject* object) {
@@ -138,37 +136,38 @@ class Walker {
   }
 
  private:
+  // multipart/* is never an attachment itself; its children are walked in document order.
   void walkMultipart(GMimeMultipart* mp, bool bodyPosition) {
     GMimeObject* self = GMIME_OBJECT(mp);
     int count = g_mime_multipart_get_count(mp);
     if (isType(self, "multipart", "signed")) {
       // The signature belongs to the message's security, not to the user's files.
       if (count > 0) walk(g_mime_multipart_get_part(mp, 0), mp, bodyPosition);
-      return;
-    }
-    if (isType(self, "multipart", "encrypted")) return;
-    bool alternative = isType(self, "multipart", "alternative");
-    for (int i = 0; i < count; ++i) {
-      GMimeObject* child = g_mime_multipart_get_part(mp, i);
-      bool childBody = bodyPosition && !bodyTaken_;
-      if (alternative && bodyPosition) childBody = bodyPosition && alternativeOpen(i);
-      walk(child, mp, childBody);
-      if (isType(self, "multipart", "related") && i == 0) bodyPosition = false;
-    }
-    if (alternative && bodyPosition) {
-      bodyTaken_ = true;
-      inAlternative_ = false;
+    } else if (isType(self, "multipart", "alternative")) {
+      walkAlternative(mp, bodyPosition);
+    } else if (!isType(self, "multipart", "encrypted")) {
+      // Only the root of a multipart/related is body; the rest are its pictures and files.
+      bool related = isType(self, "multipart", "related");
+      for (int i = 0; i < count; ++i) {
+        bool childBody = bodyPosition && !bodyTaken_ && (!related || i == 0);
+        walk(g_mime_multipart_get_part(mp, i), mp, childBody);
+      }
     }
   }
 
-  // Inside the first multipart/alternative every child is a rendering of the body.
-  bool alternativeOpen(int index) {
-    if (index == 0) inAlternative_ = !bodyTaken_;
-    return inAlternative_;
+  // In the first multipart/alternative every child is a rendering of the same body.
+  void walkAlternative(GMimeMultipart* mp, bool bodyPosition) {
+    bool renderings = bodyPosition && !bodyTaken_;
+    bool outer = std::exchange(inAlternative_, renderings);
+    for (int i = 0; i < g_mime_multipart_get_count(mp); ++i) {
+      walk(g_mime_multipart_get_part(mp, i), mp, renderings);
+    }
+    inAlternative_ = outer;
+    if (renderings) bodyTaken_ = true;
   }
 
   void walkLeaf(GMimeObject* object, GMimeMultipart* parent, bool bodyPosition) {
-    if (isSecurityPart(object)) return;
+    if (isSmimeEnvelope(object, parent)) return;
     bool attachmentDisposition = dispositionOf(object) == "attachment";
     bool named = !fileNameOf(object).empty();
     bool body = bodyPosition && !attachmentDisposition && !named && isType(object, "text", "*");

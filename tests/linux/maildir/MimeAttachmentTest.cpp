@@ -76,6 +76,29 @@ TEST(MimeAttachments, FileNamesAreDecoded) {
   }
 }
 
+// A signature or an enveloped message is the message's security, not a file; the same types
+// attached inside a message are files the user can save.
+TEST(MimeAttachments, SecurityPartsAreNoFilesButAttachedOnesAre) {
+  auto signedMixed = MimeMessage::parseBytes(
+      "From: a@example.org\nMIME-Version: 1.0\nContent-Type: multipart/signed; "
+      "protocol=\"application/pkcs7-signature\"; boundary=s\n\n"
+      "--s\nContent-Type: multipart/mixed; boundary=m\n\n"
+      "--m\nContent-Type: text/plain\n\nSigned text.\n"
+      "--m\nContent-Type: application/pdf; name=a.pdf\nContent-Transfer-Encoding: base64\n\n"
+      "JVBERi0xLjQK\n--m--\n"
+      "--s\nContent-Type: application/pkcs7-signature; name=smime.p7s\n\nxx\n--s--\n");
+  EXPECT_EQ(fileNames(signedMixed), std::vector<std::string>{"a.pdf"});
+  EXPECT_EQ(signedMixed.textBody(), "Signed text.");
+  EXPECT_EQ(signedMixed.messageClass(), "IPM.Note.SMIME.MultipartSigned");
+
+  auto attachedP7m = MimeMessage::parseBytes(
+      "From: a@example.org\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=m\n\n"
+      "--m\nContent-Type: text/plain\n\nThe signed contract.\n"
+      "--m\nContent-Type: application/pkcs7-mime; name=contract.pdf.p7m\n\nxx\n--m--\n");
+  EXPECT_EQ(fileNames(attachedP7m), std::vector<std::string>{"contract.pdf.p7m"});
+  EXPECT_EQ(attachedP7m.messageClass(), "IPM.Note");
+}
+
 TEST(MimeAttachments, DescribeTypeSizeContentIdAndInline) {
   auto html = MimeMessage::parseFile(fixture("html-cid.eml"));
   auto logo = html.attachments().at(0);

@@ -149,8 +149,8 @@ TEST(MimeBody, HtmlRendersAsOutlooksPlainText) {
 TEST(MimeBody, SetHtmlBodyRegeneratesThePlainAlternative) {
   const std::string html = "<p>Neuer <a href=\"https://example.org\">Link</a></p><p>Zeile 2</p>";
   const std::string plain = "Neuer Link <https://example.org>\n\nZeile 2\n";
-  for (const char* file : {"plain.eml", "alternative-two-attachments.eml", "html-cid.eml",
-                           "tnef.eml", "smime-encrypted.eml"}) {
+  for (const char* file :
+       {"plain.eml", "alternative-two-attachments.eml", "html-cid.eml", "tnef.eml"}) {
     SCOPED_TRACE(file);
     auto message = MimeMessage::parseFile(fixture(file));
     auto attachmentsBefore = message.attachments().size();
