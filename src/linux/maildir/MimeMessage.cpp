@@ -258,7 +258,25 @@ std::vector<MimeAddress> addressesOf(InternetAddressList* list) {
   return out;
 }
 
-std::string calendarMethod(const std::string& ical) {
+// iCalendar folds long lines with CR LF (or LF) followed by a space or a tab.
+std::string unfold(const std::string& ical) {
+  std::string out;
+  out.reserve(ical.size());
+  for (std::size_t i = 0; i < ical.size(); ++i) {
+    std::size_t next = ical[i] == '\r' && i + 1 < ical.size() && ical[i + 1] == '\n' ? i + 1 : i;
+    if (ical[next] == '\n' && next + 1 < ical.size() &&
+        (ical[next + 1] == ' ' || ical[next + 1] == '\t')) {
+      i = next + 1;
+      continue;
+    }
+    out += ical[i];
+  }
+  return out;
+}
+
+// The meeting message class from the calendar's METHOD and, for a reply, the attendee's answer.
+std::string calendarMethod(const std::string& folded) {
+  std::string ical = unfold(folded);
   std::string method, partstat;
   std::size_t pos = 0;
   while (pos < ical.size()) {

@@ -23,17 +23,18 @@ std::string serialise(const MimeMessage& message) {
   return readFile(dir / "out.eml");
 }
 
+// A calendar-only message; the attendee line is folded as calendar programs do.
 MimeMessage calendar(const std::string& method, const std::string& partstat) {
+  std::string ical = "BEGIN:VCALENDAR\nMETHOD:" + method +
+                     "\nBEGIN:VEVENT\nATTENDEE;CN=\"Bob Stone\";ROLE=REQ-PARTICIPANT;\r\n"
+                     " PARTSTAT=" +
+                     partstat +
+                     ":mailto:bob@example.com\n"
+                     "END:VEVENT\nEND:VCALENDAR\n";
   return MimeMessage::parseBytes(
       "From: a@example.org\nSubject: Termin\nMIME-Version: 1.0\n"
-      "Content-Type: text/calendar; charset=utf-8\n\n"
-      "BEGIN:VCALENDAR\nMETHOD:" +
-      method +
-      "\nBEGIN:VEVENT\n"
-      "ATTENDEE;CN=Bob;PARTSTAT=" +
-      partstat +
-      ":mailto:bob@example.com\n"
-      "END:VEVENT\nEND:VCALENDAR\n");
+      "Content-Type: text/calendar; charset=utf-8\n\n" +
+      ical);
 }
 
 TEST(MimeBody, MessageClass) {
