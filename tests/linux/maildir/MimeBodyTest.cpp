@@ -124,6 +124,7 @@ TEST(MimeBody, HtmlRendersAsOutlooksPlainText) {
   const Row rows[] = {
       {"", ""},
       {"Hello", "Hello\n"},
+      {"a<br><br><br>b", "a\n\n\nb\n"},
       {"<html><head><title>T</title><style>p{color:red}</style></head>"
        "<body><p>First   paragraph\nwrapped</p><p>Second</p></body></html>",
        "First paragraph wrapped\n\nSecond\n"},
@@ -140,6 +141,9 @@ TEST(MimeBody, HtmlRendersAsOutlooksPlainText) {
       {"x<!-- <p>hidden</p> -->y<script>var a = '<p>';</script>z", "xyz\n"},
       {"<p>a</p><p></p><p></p><p>b</p>", "a\n\nb\n"},
       {"AT&T", "AT&T\n"},
+      {"1 < 2 and <b>3</b> > 2", "1 < 2 and 3 > 2\n"},
+      {"<P>Upper</P><SCRIPT>x</SCRIPT><Br>case", "Upper\n\n\ncase\n"},
+      {"unclosed <b", "unclosed\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.html);
