@@ -38,7 +38,7 @@ struct GFree {
 };
 using FormatOptions = std::unique_ptr<GMimeFormatOptions, FormatOptionsFree>;
 using ParserOptions = std::unique_ptr<GMimeParserOptions, ParserOptionsFree>;
-using GString_ = std::unique_ptr<char, GFree>;
+using GChars = std::unique_ptr<char, GFree>;
 
 // VB's numbers, as the add-in's error handler expects them.
 constexpr long kSubscriptOutOfRange = 9;
@@ -47,9 +47,11 @@ constexpr long kPermissionDenied = 70;
 constexpr long kPathFileAccess = 75;
 constexpr long kPathNotFound = 76;
 
-[[noreturn]] void throwErrno(int err, const std::string& what) {
+// A missing file we are to read is "File not found"; a missing folder we are to write into is
+// "Path not found".
+[[noreturn]] void throwErrno(int err, const std::string& what, long whenMissing = kPathNotFound) {
   long number = kPathFileAccess;
-  if (err == ENOENT) number = what.rfind("Cannot read", 0) == 0 ? kFileNotFound : kPathNotFound;
+  if (err == ENOENT) number = whenMissing;
   if (err == EACCES || err == EPERM || err == EROFS) number = kPermissionDenied;
   throw PlatformError(number, what + ": " + std::strerror(err));
 }
@@ -67,7 +69,7 @@ bool isType(GMimeObject* object, const char* type, const char* subtype) {
 std::string mimeTypeOf(GMimeObject* object) {
   GMimeContentType* ct = g_mime_object_get_content_type(object);
   if (!ct) return "application/octet-stream";
-  GString_ type(g_mime_content_type_get_mime_type(ct));
+  GChars type(g_mime_content_type_get_mime_type(ct));
   return lowerAscii(type ? type.get() : "application/octet-stream");
 }
 
@@ -220,7 +222,7 @@ std::string checksum(GMimeStream* source, GMimeObject* object, GMimeFormatOption
     if (g_mime_stream_write_to_stream(source, filtered.get()) < 0) return "";
   }
   g_mime_stream_flush(filtered.get());
-  GString_ hex(g_mime_filter_checksum_get_string(GMIME_FILTER_CHECKSUM(filter.get())));
+  GChars hex(g_mime_filter_checksum_get_string(GMIME_FILTER_CHECKSUM(filter.get())));
   return hex ? hex.get() : "";
 }
 
@@ -235,7 +237,7 @@ std::optional<std::string> readAll(GMimeDataWrapper* content) {
 std::optional<std::string> decodedText(GMimeObject* object) {
   if (!object) return std::nullopt;
   if (GMIME_IS_TEXT_PART(object)) {
-    GString_ text(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
+    GChars text(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
     if (text) return std::string(text.get());
   }
   return readAll(g_mime_part_get_content(GMIME_PART(object)));
@@ -307,7 +309,7 @@ std::string calendarMethod(const std::string& folded) {
 // and logged, so it gets valid UTF-8 without control characters, and not too much of it.
 std::string printable(const char* item) {
   std::string raw(item, strnlen(item, 200));
-  GString_ valid(g_utf8_make_valid(raw.c_str(), static_cast<gssize>(raw.size())));
+  GChars valid(g_utf8_make_valid(raw.c_str(), static_cast<gssize>(raw.size())));
   std::string out(valid.get());
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   for (char& c : out) {
@@ -390,8 +392,8 @@ void setFileName(GMimeObject* part, const std::string& name) {
 
 std::string guessMimeType(const std::filesystem::path& file) {
   gboolean uncertain = FALSE;
-  GString_ type(g_content_type_guess(file.filename().c_str(), nullptr, 0, &uncertain));
-  GString_ mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
+  GChars type(g_content_type_guess(file.filename().c_str(), nullptr, 0, &uncertain));
+  GChars mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
   if (!mime || uncertain) return "application/octet-stream";
   return mime.get();
 }
@@ -400,7 +402,7 @@ std::string guessMimeType(const std::filesystem::path& file) {
 // change the file right after adding it, as Outlook allows, and memory stays flat.
 Stream privateCopy(const std::filesystem::path& file) {
   int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throwErrno(errno, "Cannot read " + file.string());
+  if (in < 0) throwErrno(errno, "Cannot read " + file.string(), kFileNotFound);
   auto source = Stream::adopt(g_mime_stream_fs_new(in));
   int out = ::open(g_get_tmp_dir(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (out < 0) {  // a file system without unnamed files: name it and unlink it at once
@@ -597,7 +599,7 @@ GMimeNewLineFormat newlineOf(GMimeStream* stream) {
 MimeMessage MimeMessage::parseFile(const std::filesystem::path& file) {
   ensureGMime();
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwErrno(errno, "Cannot read " + file.string());
+  if (fd < 0) throwErrno(errno, "Cannot read " + file.string(), kFileNotFound);
   auto impl = std::make_unique<Impl>();
   impl->source = Stream::adopt(g_mime_stream_fs_new(fd));
   struct stat st {};

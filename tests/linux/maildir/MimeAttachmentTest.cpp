@@ -44,6 +44,17 @@ bool hasBareLf(const std::string& text) {
   return false;
 }
 
+// The error number a call fails with, 0 when it does not fail.
+template <typename F>
+long errorNumber(F&& call) {
+  try {
+    call();
+  } catch (const PlatformError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
 std::vector<std::string> fileNames(const MimeMessage& message) {
   std::vector<std::string> names;
   for (const auto& a : message.attachments()) names.push_back(a.fileName);
@@ -143,8 +154,9 @@ TEST(MimeAttachments, SaveWritesDecodedContent) {
   crlf.saveAttachment(1, dir / "data.bin");
   EXPECT_EQ(readFile(dir / "data.bin"), std::string("\0\1\2\3\4\5\6\7", 8));
 
-  EXPECT_THROW(mixed.saveAttachment(2, dir / "x"), PlatformError);
-  EXPECT_THROW(mixed.saveAttachment(0, dir / "missing-folder" / "x"), PlatformError);
+  EXPECT_EQ(errorNumber([&] { mixed.saveAttachment(2, dir / "x"); }), 9);
+  EXPECT_EQ(errorNumber([&] { mixed.saveAttachment(0, dir / "missing-folder" / "x"); }), 76);
+  EXPECT_FALSE(std::filesystem::exists(dir / "x"));
 }
 
 TEST(MimeAttachments, RemoveKeepsEveryOtherPartByteForByte) {
@@ -265,7 +277,8 @@ TEST(MimeAttachments, DetachAndReattachRestoresTheContent) {
 
 TEST(MimeAttachments, AddRejectsAMissingFile) {
   auto message = MimeMessage::parseFile(fixture("plain.eml"));
-  EXPECT_THROW(message.addAttachment("/nonexistent/quillbox/file.pdf", 0), PlatformError);
+  EXPECT_EQ(errorNumber([&] { message.addAttachment("/nonexistent/quillbox/file.pdf", 0); }), 53);
+  EXPECT_EQ(errorNumber([&] { message.removeAttachment(0); }), 9);
   EXPECT_FALSE(message.modified());
 }
 
