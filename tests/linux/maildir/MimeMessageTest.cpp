@@ -74,7 +74,8 @@ TEST(MimeMessageRoundTrip, ChangingOneHeaderKeepsEveryOtherByte) {
   }
 }
 
-TEST(MimeMessageRoundTrip, ParseBytesMatchesParseFile) {
+// A message given as bytes (no file behind it) rewrites the same way.
+TEST(MimeMessageRoundTrip, MessageFromBytesKeepsItsBytesWhenTheSubjectChanges) {
   std::string original = readFile(fixture("alternative-two-attachments.eml"));
   auto message = MimeMessage::parseBytes(original);
   EXPECT_TRUE(message.reproducible());
