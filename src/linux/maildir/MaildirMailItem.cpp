@@ -92,13 +92,13 @@ std::string safeFileName(std::string name) {
 
 }  // namespace
 
-Ref<MaildirMailItem> MaildirMailItem::open(std::weak_ptr<Session> session, Ref<Store> store,
+Ref<MaildirMailItem> MaildirMailItem::open(Ref<Session> session, Ref<Store> store,
                                            std::string folder, MessageFile file) {
   return std::make_shared<MaildirMailItem>(std::move(session), std::move(store), std::move(folder),
                                            std::move(file));
 }
 
-Ref<MaildirMailItem> MaildirMailItem::create(std::weak_ptr<Session> session, Ref<Store> store,
+Ref<MaildirMailItem> MaildirMailItem::create(Ref<Session> session, Ref<Store> store,
                                              std::string folder) {
   auto item = std::make_shared<MaildirMailItem>(std::move(session), std::move(store),
                                                 std::move(folder), std::nullopt);
@@ -108,15 +108,15 @@ Ref<MaildirMailItem> MaildirMailItem::create(std::weak_ptr<Session> session, Ref
   return item;
 }
 
-MaildirMailItem::MaildirMailItem(std::weak_ptr<Session> session, Ref<Store> store,
-                                 std::string folder, std::optional<MessageFile> file)
+MaildirMailItem::MaildirMailItem(Ref<Session> session, Ref<Store> store, std::string folder,
+                                 std::optional<MessageFile> file)
     : session_(std::move(session)),
       store_(std::move(store)),
       folder_(std::move(folder)),
       file_(std::move(file)) {}
 
 Ref<Session> MaildirMailItem::session() const {
-  Ref<Session> s = session_.lock();
+  Ref<Session> s = session_;
   if (!s) throw PlatformError(91, "The session is closed.");
   return s;
 }
@@ -351,7 +351,7 @@ void MaildirMailItem::Close(int saveMode) {
     mime_.reset();
     dirty_ = false;
   }
-  if (auto s = session_.lock())
+  if (auto s = session_)
     if (auto open = s->inspectors()->find(shared_from_this())) s->inspectors()->remove(open);
 }
 
