@@ -296,13 +296,16 @@ void MaildirMailItem::Delete() {
   if (!file_) return;
   auto file = currentFile();
   std::string deleted = store_->defaultFolder(ol::olFolderDeletedItems);
-  if (folder_ == deleted || folder_.rfind(deleted + ".", 0) == 0) {
-    store_->remove(folder_, *file);
-    file_.reset();
-    return;
-  }
+  if (folder_ == deleted || folder_.rfind(deleted + ".", 0) == 0) return destroy();
   file_ = store_->move(folder_, *file, EntryID(), deleted);
   folder_ = deleted;
+}
+
+void MaildirMailItem::destroy() {
+  if (!file_) return;
+  auto file = currentFile();
+  store_->remove(folder_, *file);
+  file_.reset();
 }
 
 Ref<ol::OutlookItem> MaildirMailItem::Move(Ref<ol::Folder> destination) {

@@ -32,6 +32,8 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   const std::string& folder() const { return folder_; }
   Ref<Store> store() const { return store_; }
   std::optional<MessageFile> currentFile();
+  // Removes the stored message for good (not into Deleted Items).
+  void destroy();
 
   int Class() override;
   Ref<ol::Folder> Parent() override;

@@ -154,11 +154,11 @@ std::string Store::createFolder(const std::string& parent, const std::string& na
   return folder;
 }
 
-void Store::deleteFolder(const std::string& folder) {
+void Store::deleteFolder(const std::string& folder, bool permanently) {
   if (folder == kTopName || folder == kInboxName)
     throw PlatformError(5, "Invalid procedure call: the folder cannot be deleted");
   std::string deleted = defaultFolder(ol::olFolderDeletedItems);
-  bool inDeleted = folder == deleted || folder.rfind(deleted + ".", 0) == 0;
+  bool inDeleted = permanently || folder == deleted || folder.rfind(deleted + ".", 0) == 0;
   for (const std::string& candidate : allFolders()) {
     if (candidate != folder && candidate.rfind(folder + ".", 0) != 0) continue;
     if (inDeleted) {
