@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "forms/ScriptedAnswers.h"
+#include "host/AddinContext.h"
+#include "host/ComAddIn.h"
+#include "host/platform/Locale.h"
+#include "linux/desktop/HostKeyState.h"
+#include "linux/desktop/XdgKnownFolders.h"
+#include "linux/maildir/MaildirApplication.h"
+#include "linux/maildir/MaildirWindows.h"
+#include "linux/maildir/Profile.h"
+#include "linux/maildir/SafeOutlookImpl.h"
+#include "linux/maildir/Session.h"
+#include "linux/registry/SqliteRegistry.h"
+#include "support/TempDir.h"
+
+namespace qb::test {
+
+// Sets an environment variable for the life of the object, restoring the old value after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// How the environment is set up: the host's profile and the installer's machine-wide values.
+struct EnvironmentOptions {
+  int languageId = 1033;
+  std::string version = "16.0";
+  // HKEY_LOCAL_MACHINE\SOFTWARE\Korvex\Quillbox\Settings; InstallPath defaults to a "program"
+  // folder inside the environment.
+  std::map<std::string, std::string> machineValues = {{"UpdateVersion", "1.0.0"}};
+  std::string fileVersion = "1.0.0";
+};
+
+// A whole add-in installation in a temporary folder: HOME and the XDG folders point into it,
+// the registry is a real SQLite file, the mail store a real Maildir, the user interface a
+// script, and the host application is the Maildir host with its windows. The add-in is created
+// but not connected; connect() does what the host does at start.
+class AddinEnvironment {
+ public:
+  explicit AddinEnvironment(EnvironmentOptions options = {})
+      : options_(std::move(options)),
+        home_("HOME", dir.path().string()),
+        config_("XDG_CONFIG_HOME", (dir / ".config").string()),
+        data_("XDG_DATA_HOME", (dir / ".local/share").string()),
+        documents_("XDG_DOCUMENTS_DIR", (dir / "Documents").string()),
+        registry(dir / "registry.db", writeMachineReg()),
+        application(
+            std::make_shared<maildir::MaildirApplication>(maildir::Session::open(profile()))),
+        windows(application->Explorers()),
+        components(application->session()),
+        services{registry,
+                 locale,
+                 folders,
+                 keys,
+                 windows,
+                 components,
+                 ui,
+                 [] { return Ref<ErrorReporter>(); },
+                 options_.fileVersion},
+        addin(services) {}
+
+  // OnConnection and OnStartupComplete, as the host calls them at start.
+  void connect() {
+    addin.OnConnection(application);
+    addin.OnStartupComplete();
+  }
+  Ref<ol::Explorer> openExplorer(int defaultFolder = 6 /* Inbox */) {
+    return application->Explorers()->Add(application->Session()->GetDefaultFolder(defaultFolder));
+  }
+  AddinContext& ctx() { return addin.context(); }
+  maildir::Session& session() { return *application->session(); }
+  std::filesystem::path storeRoot() const { return dir / "Mail"; }
+  std::filesystem::path programFolder() const { return dir / "program"; }
+
+  TempDir dir;
+
+ private:
+  EnvironmentOptions options_;
+  ScopedEnv home_, config_, data_, documents_;
+
+  std::filesystem::path writeMachineReg() {
+    std::filesystem::create_directories(programFolder());
+    std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvex\\Quillbox\\Settings]\r\n";
+    auto values = options_.machineValues;
+    values.try_emplace("InstallPath", programFolder().string() + "/");
+    for (const auto& [name, value] : values) text += "\"" + name + "\"=\"" + value + "\"\r\n";
+    writeFile(dir / "machine.reg", text);
+    return dir / "machine.reg";
+  }
+  maildir::Profile profile() const {
+    maildir::Profile profile;
+    profile.name = "Test";
+    profile.languageId = options_.languageId;
+    profile.version = options_.version;
+    profile.stores.push_back({"Mail", dir / "Mail", {}});
+    return profile;
+  }
+
+ public:
+  registry::SqliteRegistry registry;
+  FixedLocale locale = FixedLocale::english();
+  desktop::XdgKnownFolders folders;
+  desktop::HostKeyState keys;
+  forms::ScriptedAnswers ui;
+  Ref<maildir::MaildirApplication> application;
+  maildir::MaildirWindows windows;
+  maildir::MaildirSafeComponents components;
+  PlatformServices services;
+  ComAddIn addin;
+};
+
+}  // namespace qb::test
