@@ -52,6 +52,10 @@ Ref<MaildirInspectors> Session::inspectors() const {
   throw PlatformError(91, "The host has no windows.");
 }
 
+void Session::checkForNewMail() {
+  for (const Ref<Store>& store : stores_) store->poll();
+}
+
 Ref<Store> Session::storeById(const std::string& storeId) const {
   for (const Ref<Store>& store : stores_)
     if (store->storeId() == storeId) return store;

@@ -393,7 +393,21 @@ void Store::onAdded(std::function<void(const std::string&, const MessageFile&)> 
   addedListeners_.push_back(std::move(listener));
 }
 
+void Store::watch(const std::string& folder) {
+  if (watched_.count(folder)) return;
+  std::set<std::string>& known = watched_[folder];
+  for (const MessageFile& file : listMessages(folder)) known.insert(file.base);
+}
+
+void Store::poll() {
+  for (auto& [folder, known] : watched_)
+    for (const MessageFile& file : listMessages(folder))
+      if (known.insert(file.base).second) notifyAdded(folder, file);
+}
+
 void Store::notifyAdded(const std::string& folder, const MessageFile& file) {
+  auto watched = watched_.find(folder);
+  if (watched != watched_.end()) watched->second.insert(file.base);
   for (auto& listener : addedListeners_) listener(folder, file);
 }
 
