@@ -263,6 +263,9 @@ void MaildirMailItem::storeInto(Ref<Store> store, const std::string& folder,
                                 const std::string& flags) {
   MimeMessage& message = mime();
   if (!message.date()) message.setHeader("Date", rfc2822Date(std::time(nullptr)));
+  const Profile& profile = session()->profile();
+  if (message.from().address.empty() && !profile.address.empty())
+    message.setHeader("From", formatAddress({profile.userName, profile.address}));
   std::string entryId;
   MessageFile file = store->addNew(folder, message, flags, entryId);
   store_ = std::move(store);

@@ -58,7 +58,10 @@ TEST(MaildirSession, ExplorersAndInspectorsRaiseTheirEventsInOrder) {
 
 TEST(MaildirSession, SendIsCancellableAndPutsTheMailIntoTheOutbox) {
   TestStore store;
-  auto app = store.open();
+  Profile profile = store.profile();
+  profile.userName = "Jane Doe";
+  profile.address = "jane@example.org";
+  auto app = std::make_shared<MaildirApplication>(Session::open(profile));
   auto mail = asMail(app->CreateItem(ol::olMailItem));
   mail->SetSubject("Angebot");
   mail->Recipients()->Add("Bob Baker <bob@example.com>");
@@ -77,6 +80,9 @@ TEST(MaildirSession, SendIsCancellableAndPutsTheMailIntoTheOutbox) {
   EXPECT_EQ(sent->Subject(), "Angebot");
   EXPECT_EQ(sent->Recipients()->Count(), 2);
   EXPECT_EQ(sent->Recipients()->Item(2)->Type(), ol::olCC);
+  EXPECT_EQ(sent->SenderName(), "Jane Doe");
+  EXPECT_EQ(sent->SenderEmailAddress(), "jane@example.org");
+  EXPECT_FALSE(sent->UnRead());
 }
 
 TEST(MaildirSession, DeleteGoesToDeletedItemsThenForGood) {
