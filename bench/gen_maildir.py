@@ -6,7 +6,8 @@ Attachment sizes spread from --min-kb to --max-kb on a skewed log scale (many sm
 tail up to the maximum), calibrated so that the base64 text of all attachments adds up to about
 --attachment-mb megabytes (10^6 bytes). Only the standard library is used.
 
-    gen_maildir.py OUT_DIR [--mails 2000] [--attachment-mb 500] [--seed 1] [--manifest FILE]
+    gen_maildir.py OUT_DIR [--mails 2000] [--attachment-mb 500] [--min-kb 10] [--max-kb 5120]
+                   [--per-mail N] [--seed 1] [--manifest FILE]
 """
 
 import argparse
@@ -71,6 +72,8 @@ def parse_args():
                    help="target base64 volume of all attachments, in 10^6 bytes")
     p.add_argument("--min-kb", type=int, default=10)
     p.add_argument("--max-kb", type=int, default=5 * 1024)
+    p.add_argument("--per-mail", type=int, choices=range(0, 5),
+                   help="attachments in every mail (default: 0 to 4, mostly few)")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--manifest", help="write a JSON summary (counts, sizes) to this file")
     return p.parse_args()
@@ -311,7 +314,10 @@ def main():
     for sub in ("cur", "new", "tmp"):
         os.makedirs(os.path.join(args.out, sub), exist_ok=True)
 
-    counts = rng.choices([0, 1, 2, 3, 4], weights=[30, 30, 20, 12, 8], k=args.mails)
+    if args.per_mail is None:
+        counts = rng.choices([0, 1, 2, 3, 4], weights=[30, 30, 20, 12, 8], k=args.mails)
+    else:
+        counts = [args.per_mail] * args.mails
     sizes = attachment_sizes(rng, sum(counts), args.min_kb * KB, args.max_kb * KB,
                              args.attachment_mb * 1e6)
     rng.shuffle(sizes)

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Extracts every attachment of one generated Maildir with cp -r (the I/O limit), munpack,
-# ripmime and Quillbox's own pass, and prints wall time, MB/s of input and peak memory side by
-# side. See bench/README.md.
+# Extracts every attachment of a generated Maildir with cp -r (the I/O limit), munpack, ripmime
+# and Quillbox's own pass (save every attachment, remove it, save the mail), and prints wall
+# time, MB/s of input and peak memory side by side. A second, small Maildir with very large
+# attachments shows whether memory grows with the attachment size. See bench/README.md.
 #
-#   bench/run_extract_bench.sh [--mails N] [--attachment-mb MB] [--seed S] [--work DIR] [--keep]
+#   bench/run_extract_bench.sh [--mails 2000] [--attachment-mb 500] [--big-mb 100] [--seed 1]
+#                              [--work DIR] [--keep]
 #
-# The Maildir and every tool's output live under --work (default: $TMPDIR or /tmp), never in the
-# source tree; they are removed at the end unless --keep is given. A kept Maildir with the same
-# parameters is reused by the next run.
+# The Maildirs and every tool's output live under --work (default: $TMPDIR or /tmp), never in the
+# source tree; they are removed at the end unless --keep is given. Kept Maildirs with the same
+# parameters are reused by the next run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 mails=2000
 attachment_mb=500
+big_mb=100
 seed=1
 work=${TMPDIR:-/tmp}/quillbox-extract-bench
 keep=0
@@ -20,22 +23,24 @@ while [ $# -gt 0 ]; do
   case $1 in
     --mails) mails=$2; shift 2 ;;
     --attachment-mb) attachment_mb=$2; shift 2 ;;
+    --big-mb) big_mb=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
 
-for tool in munpack ripmime /usr/bin/time python3; do
+for tool in munpack ripmime /usr/bin/time python3 sha1sum; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
 done
-case $work in "$repo"|"$repo"/*) echo "--work must lie outside the source tree" >&2; exit 2 ;; esac
-
-# --- room on disk: the Maildir, one working copy and one tool's output at a time -------------
 mkdir -p "$work"
-need=$(awk -v mb="$attachment_mb" 'BEGIN { printf "%d", mb * 1e6 * 3.5 }')
+work=$(cd "$work" && pwd)
+case $work/ in "$repo"/*) echo "--work must lie outside the source tree" >&2; exit 2 ;; esac
+
+# Room on disk for both Maildirs, one working copy and one tool's output at a time.
+need=$(awk -v a="$attachment_mb" -v b="$big_mb" 'BEGIN { printf "%d", (a * 3.5 + b * 2 * 1.4) * 1e6 }')
 avail=$(df --output=avail -B1 "$work" | tail -n 1)
 if [ "$avail" -lt "$need" ]; then
   echo "only $((avail / 1000000)) MB free under $work, need about $((need / 1000000)) MB" >&2
@@ -44,11 +49,14 @@ fi
 
 cleanup() {
   rm -rf "$work/copy" "$work/out" "$work/list" "$work/time" "$work/log" "$work/expected.sha1"
-  if [ "$keep" -eq 0 ]; then rm -rf "$work/maildir" "$work/manifest.json" "$work/params"; rmdir "$work" 2>/dev/null || true; fi
+  if [ "$keep" -eq 0 ]; then
+    rm -rf "$work/main" "$work/big"
+    rmdir "$work" 2>/dev/null || true
+  fi
 }
 trap cleanup EXIT
 
-# --- the Quillbox pass, built on its own so the normal build's cache is left alone ------------
+# --- the Quillbox pass, built on its own so that the normal build's cache is left alone ---------
 build=$repo/build/bench
 roundtrip=
 echo "building the Quillbox pass in $build ..."
@@ -60,35 +68,31 @@ else
   echo "attachment_roundtrip is not part of this build; its row is left out" >&2
 fi
 
-# --- the Maildir, generated once (or reused when kept with the same parameters) ---------------
-maildir=$work/maildir
-manifest=$work/manifest.json
-params="$mails $attachment_mb $seed"
-if [ -f "$manifest" ] && [ "$(cat "$work/params" 2>/dev/null)" = "$params" ]; then
-  echo "reusing $maildir"
-else
-  rm -rf "$maildir" "$manifest"
-  echo "generating $mails mails with about $attachment_mb MB of base64 attachments in $maildir ..."
-  python3 "$repo/bench/gen_maildir.py" "$maildir" --mails "$mails" --attachment-mb "$attachment_mb" \
-    --seed "$seed" --manifest "$manifest" >/dev/null
-  echo "$params" >"$work/params"
-fi
-field() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])" "$manifest" "$1"; }
-python3 -c "import json,sys; print('\n'.join(sorted(json.load(open(sys.argv[1]))['sha1'])))" \
-  "$manifest" >"$work/expected.sha1"
-input_bytes=$(find "$maildir/cur" "$maildir/new" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
-expected_attachments=$(field attachments)
-expected_bytes=$(field attachment_bytes)
-find "$maildir/cur" "$maildir/new" -type f -print0 >"$work/list"
+# --- the Maildirs, generated once (or reused when kept with the same parameters) ---------------
+# generate SET ARGS...: $work/SET/maildir and $work/SET/manifest.json
+generate() {
+  local set=$1
+  shift
+  if [ -f "$work/$set/manifest.json" ] && [ "$(cat "$work/$set/params")" = "$*" ]; then
+    echo "reusing $work/$set/maildir"
+    return
+  fi
+  rm -rf "${work:?}/$set"
+  mkdir -p "$work/$set"
+  echo "generating $work/$set/maildir ($*) ..."
+  python3 "$repo/bench/gen_maildir.py" "$work/$set/maildir" --manifest "$work/$set/manifest.json" \
+    "$@" >/dev/null
+  echo "$*" >"$work/$set/params"
+}
+generate main --mails "$mails" --attachment-mb "$attachment_mb" --seed "$seed"
+generate big --mails 2 --per-mail 1 --min-kb $((big_mb * 1000000 / 1024)) \
+  --max-kb $((big_mb * 1000000 / 1024)) --seed "$seed"
 
 # --- measuring ---------------------------------------------------------------------------------
 # Caches cannot be dropped without privileges, so every tool runs once unmeasured first and is
 # then measured with the Maildir in the page cache. Dirty pages are flushed by a sync before
 # each timed run; the sync right after it is timed on its own ("+sync"), since the other tools
 # leave their output in the page cache while Quillbox fsyncs every mail it saves.
-declare -a rows
-munpack_secs=
-cp_secs=
 
 # prepare NAME: the untimed set-up; sets cmd to what is timed.
 prepare() {
@@ -108,7 +112,6 @@ prepare() {
 # run, timed_run: a tool that fails stops the benchmark, except that xargs says 123 when munpack
 # found nothing to unpack in a mail, and 124/125 when munpack aborted (it overflows a buffer on
 # some long file names): then the row is marked, since munpack skipped the rest of its batch.
-status=ok
 check() {
   local rc=$1 tool=$2
   [ "$rc" -eq 0 ] && return 0
@@ -124,6 +127,17 @@ timed_run() {
   local rc=0
   /usr/bin/time -f '%M' -o "$work/time" "$@" >"$work/log" 2>&1 || rc=$?
   check "$rc" "$1"
+}
+
+# outputs NAME: files written, their bytes, and how many of the generated attachments are among
+# them byte for byte (by SHA-1)
+outputs() {
+  [ "$1" = cp ] && { echo "- - -"; return; }
+  local counts intact
+  counts=$(find "$work/out" -type f -printf '%s\n' | awk '{ n++; s += $1 } END { print n + 0, s + 0 }')
+  intact=$(find "$work/out" -type f -print0 | xargs -0 -r sha1sum | cut -c1-40 | sort -u |
+    comm -12 - "$work/expected.sha1" | wc -l)
+  echo "$counts $intact"
 }
 
 # measure NAME: one warm-up run, then one timed run; appends a row to the table.
@@ -145,48 +159,66 @@ measure() {
   [ "$name" = munpack ] && munpack_secs=$secs
   [ "$name" = cp ] && cp_secs=$secs
   rows+=("$name $secs $sync_secs $kb $(outputs "$name") $status")
+  [ "$name" = quillbox ] && check_quillbox
+  return 0
 }
 
-# outputs NAME: files written, their bytes, and how many of the generated attachments are among
-# them byte for byte (by SHA-1)
-outputs() {
-  [ "$1" = cp ] && { echo "- - -"; return; }
-  local counts intact
-  counts=$(find "$work/out" -type f -printf '%s\n' | awk '{ n++; s += $1 } END { print n + 0, s + 0 }')
-  intact=$(find "$work/out" -type f -print0 | xargs -0 -r sha1sum | cut -c1-40 | sort -u |
-    comm -12 - "$work/expected.sha1" | wc -l)
-  echo "$counts $intact"
-}
-
-echo "measuring (each tool once to warm up, then once timed) ..."
-measure cp
-measure munpack
-measure ripmime
-if [ -n "$roundtrip" ]; then
-  measure quillbox
-  # The pass must have kept every mail and left no attachment behind.
+# The Quillbox pass must keep every mail and leave no attachment behind in them.
+check_quillbox() {
+  local left after
   left=$(find "$work/copy/cur" "$work/copy/new" -type f | wc -l)
-  [ "$left" -eq "$mails" ] || echo "WARNING: $left mails in the processed Maildir, expected $mails" >&2
-  after=$(find "$work/copy/cur" "$work/copy/new" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
-  echo "Quillbox pass: $(grep -E '^(mails|attachments|bytes|seconds|MB/s|peak)' "$work/log" | paste -sd' ')"
-  echo "Maildir after the pass: $left mails, $((after / 1000000)) MB (was $((input_bytes / 1000000)) MB)"
-fi
+  after=$(find "$work/copy/cur" "$work/copy/new" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+  echo "  Quillbox pass says: $(paste -sd' ' "$work/log")"
+  echo "  Maildir after the pass: $left mails, $((after / 1000000)) MB (was $((input_bytes / 1000000)) MB)"
+  [ "$left" -eq "$set_mails" ] || echo "  WARNING: $left mails left, expected $set_mails" >&2
+}
 
-# --- the table -----------------------------------------------------------------------------------
-echo
-echo "input: $mails mails, $((input_bytes / 1000000)) MB of message files;" \
-  "$expected_attachments attachments, $((expected_bytes / 1000000)) MB decoded" \
-  "(10^6 bytes per MB); $(nproc) cores; warm page cache"
-printf '%-9s %8s %7s %8s %12s %10s %6s %6s %11s %7s\n' tool seconds '+sync' 'MB/s' 'peak RSS MB' \
-  'x munpack' 'x cp' files 'bytes out' intact
-for row in "${rows[@]}"; do
-  read -r name secs sync_secs kb files bytes intact state <<<"$row"
-  awk -v n="$name" -v s="$secs" -v y="$sync_secs" -v kb="$kb" -v in_b="$input_bytes" \
-    -v mp="$munpack_secs" -v cp="$cp_secs" -v f="$files" -v b="$bytes" -v i="$intact" \
-    -v note="$([ "$state" = ok ] || echo "  $state")" 'BEGIN {
-      printf "%-9s %8.2f %7.2f %8.1f %12.1f %10.2f %6.2f %6s %11s %7s%s\n",
-        n, s, y, in_b / 1e6 / s, kb / 1024, mp / s, cp / s, f, b, i, note }'
-done
-echo "x munpack, x cp: speed relative to munpack and to cp -r (above 1 = faster)"
-echo "files, bytes out: everything the tool wrote (munpack and ripmime also write body texts);"
-echo "intact: generated attachments found byte for byte among them, of $expected_attachments"
+field() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])" "$manifest" "$1"; }
+
+# bench_set SET: every tool over $work/SET/maildir, then the table.
+bench_set() {
+  maildir=$work/$1/maildir
+  manifest=$work/$1/manifest.json
+  python3 -c "import json,sys; print('\n'.join(sorted(json.load(open(sys.argv[1]))['sha1'])))" \
+    "$manifest" >"$work/expected.sha1"
+  find "$maildir/cur" "$maildir/new" -type f -print0 >"$work/list"
+  input_bytes=$(find "$maildir/cur" "$maildir/new" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+  set_mails=$(field mails)
+  local attachments smallest largest decoded
+  attachments=$(field attachments)
+  smallest=$(field smallest)
+  largest=$(field largest)
+  decoded=$(field attachment_bytes)
+  rows=()
+  echo "measuring $1 (each tool once to warm up, then once timed) ..."
+  measure cp
+  measure munpack
+  measure ripmime
+  [ -n "$roundtrip" ] && measure quillbox
+
+  echo
+  echo "$1: $set_mails mails, $((input_bytes / 1000000)) MB of message files; $attachments" \
+    "attachments of $((smallest / 1024)) KB to $((largest / 1024)) KB, $((decoded / 1000000)) MB decoded"
+  printf '%-9s %8s %7s %8s %12s %10s %6s %6s %11s %7s\n' tool seconds '+sync' 'MB/s' \
+    'peak RSS MB' 'x munpack' 'x cp' files 'bytes out' intact
+  local row name secs sync_secs kb files bytes intact state
+  for row in "${rows[@]}"; do
+    read -r name secs sync_secs kb files bytes intact state <<<"$row"
+    awk -v n="$name" -v s="$secs" -v y="$sync_secs" -v kb="$kb" -v in_b="$input_bytes" \
+      -v mp="$munpack_secs" -v cp="$cp_secs" -v f="$files" -v b="$bytes" -v i="$intact" \
+      -v note="$([ "$state" = ok ] || echo "  $state")" 'BEGIN {
+        printf "%-9s %8.2f %7.2f %8.1f %12.1f %10.2f %6.2f %6s %11s %7s%s\n",
+          n, s, y, in_b / 1e6 / s, kb / 1024, mp / s, cp / s, f, b, i, note }'
+  done
+  echo
+}
+
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr); MB = 10^6 bytes; warm page cache"
+bench_set main
+bench_set big
+cat <<'EOF'
+MB/s: message bytes of the input Maildir per second of wall time (+sync: the flush afterwards).
+x munpack, x cp: speed relative to munpack and to cp -r (above 1 = faster).
+files, bytes out: everything the tool wrote (munpack and ripmime also write the body texts).
+intact: generated attachments found byte for byte among the files written (by SHA-1).
+EOF
