@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb::maildir {
+
+struct MimeAddress {
+  std::string name;
+  std::string address;
+};
+
+// One attachment as the object model shows it. Indices into attachments() are 0-based.
+struct MimeAttachment {
+  int type = 1;             // 1 = a file, 5 = an attached message (message/rfc822)
+  std::string fileName;     // Content-Disposition filename, else Content-Type name; RFC 2231
+                            // and RFC 2047 decoded; for type 5 without a name: subject + ".eml"
+  std::string displayName;  // what Outlook shows: the file name (or the subject for type 5)
+  std::string contentId;    // without angle brackets, "" when none
+  std::string mimeType;     // "application/pdf"
+  std::uint64_t size = 0;   // decoded size in bytes (computed without holding the content)
+  bool inlinePart = false;  // Content-Disposition inline
+};
+
+// A MIME message parsed with GMime. Untouched parts keep their original bytes when the message
+// is written back; a message GMime cannot reproduce byte for byte is flagged so that nobody
+// rewrites it. All texts are UTF-8. No GMime type leaks out of this header.
+class MimeMessage {
+ public:
+  // Parses a message file leniently. Never throws on malformed MIME: the problems are kept
+  // (problems()) and reproducible() tells whether the message may be rewritten. Throws
+  // PlatformError only when the file cannot be read. Large parts are not held in memory.
+  static MimeMessage parseFile(const std::filesystem::path& file);
+  static MimeMessage parseBytes(std::string bytes);
+  static MimeMessage createNew();
+
+  MimeMessage(MimeMessage&&) noexcept;
+  MimeMessage& operator=(MimeMessage&&) noexcept;
+  MimeMessage(const MimeMessage&) = delete;
+  MimeMessage& operator=(const MimeMessage&) = delete;
+  ~MimeMessage();
+
+  // True when GMime reported no critical problem and the untouched message serialises back
+  // byte-identical to what was parsed. A message that is not reproducible must never be
+  // rewritten.
+  bool reproducible() const;
+  std::vector<std::string> problems() const;
+  bool modified() const;
+
+  std::string header(const std::string& name) const;  // decoded, "" when missing
+  void setHeader(const std::string& name, const std::string& value);
+  void removeHeader(const std::string& name);
+
+  std::string subject() const;
+  void setSubject(const std::string& subject);
+  MimeAddress from() const;
+  std::vector<MimeAddress> to() const;
+  std::vector<MimeAddress> cc() const;
+  std::vector<MimeAddress> bcc() const;
+  void setRecipients(const std::vector<MimeAddress>& to, const std::vector<MimeAddress>& cc,
+                     const std::vector<MimeAddress>& bcc);
+  std::optional<std::time_t> date() const;
+
+  std::optional<std::string> textBody() const;  // first text/plain body part, decoded
+  std::optional<std::string> htmlBody() const;  // first text/html body part, decoded
+  void setTextBody(const std::string& text);
+  // Sets the HTML body and regenerates the text/plain alternative from it, as Outlook does.
+  void setHtmlBody(const std::string& html);
+  int bodyFormat() const;            // 2 HTML, 1 plain only, 3 RTF/TNEF body, 0 otherwise
+  std::string messageClass() const;  // "IPM.Note", "IPM.Note.SMIME.MultipartSigned", ...
+
+  // Every MIME leaf that is not the body, in document order; message/rfc822 is one attachment
+  // (type 5), its inside is not walked; multipart/* is never an attachment.
+  std::vector<MimeAttachment> attachments() const;
+  // Streams the decoded content to a file; memory does not grow with the attachment.
+  void saveAttachment(std::size_t index, const std::filesystem::path& target) const;
+  void removeAttachment(std::size_t index);
+  // Inserts the file as a base64 part so that it becomes attachment number `position` (clamped
+  // to the end); the file is streamed, not loaded.
+  void addAttachment(const std::filesystem::path& file, std::size_t position,
+                     const std::string& displayName = "");
+
+  // Streams the message out. Parts that were not touched keep their original bytes, line endings
+  // included.
+  void writeTo(const std::filesystem::path& file) const;
+  void writeTo(int fd) const;
+
+ private:
+  struct Impl;
+  explicit MimeMessage(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qb::maildir
