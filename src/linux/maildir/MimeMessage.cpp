@@ -1,17 +1,840 @@
 #include "linux/maildir/MimeMessage.h"
 
+#include <fcntl.h>
+#include <gio/gio.h>
 #include <gmime/gmime.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
+#include "host/platform/Error.h"
 #include "linux/maildir/GMimeInit.h"
 #include "linux/maildir/GObjectRef.h"
+#include "linux/maildir/HtmlText.h"
 
 namespace qb::maildir {
 
 void ensureGMime() {
   static std::once_flag once;
   std::call_once(once, [] { g_mime_init(); });
+}
+
+namespace {
+
+using Stream = GObjectRef<GMimeStream>;
+
+struct FormatOptionsFree {
+  void operator()(GMimeFormatOptions* o) const { g_mime_format_options_free(o); }
+};
+struct ParserOptionsFree {
+  void operator()(GMimeParserOptions* o) const { g_mime_parser_options_free(o); }
+};
+struct GFree {
+  void operator()(void* p) const { g_free(p); }
+};
+using FormatOptions = std::unique_ptr<GMimeFormatOptions, FormatOptionsFree>;
+using ParserOptions = std::unique_ptr<GMimeParserOptions, ParserOptionsFree>;
+using GString_ = std::unique_ptr<char, GFree>;
+
+// VB's numbers, as the add-in's error handler expects them.
+constexpr long kSubscriptOutOfRange = 9;
+constexpr long kFileNotFound = 53;
+constexpr long kPermissionDenied = 70;
+constexpr long kPathFileAccess = 75;
+constexpr long kPathNotFound = 76;
+
+[[noreturn]] void throwErrno(int err, const std::string& what) {
+  long number = kPathFileAccess;
+  if (err == ENOENT) number = what.rfind("Cannot read", 0) == 0 ? kFileNotFound : kPathNotFound;
+  if (err == EACCES || err == EPERM || err == EROFS) number = kPermissionDenied;
+  throw PlatformError(number, what + ": " + std::strerror(err));
+}
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(g_ascii_tolower(c));
+  return s;
+}
+
+bool isType(GMimeObject* object, const char* type, const char* subtype) {
+  GMimeContentType* ct = g_mime_object_get_content_type(object);
+  return ct && g_mime_content_type_is_type(ct, type, subtype);
+}
+
+std::string mimeTypeOf(GMimeObject* object) {
+  GMimeContentType* ct = g_mime_object_get_content_type(object);
+  if (!ct) return "application/octet-stream";
+  GString_ type(g_mime_content_type_get_mime_type(ct));
+  return lowerAscii(type ? type.get() : "application/octet-stream");
+}
+
+std::string dispositionOf(GMimeObject* object) {
+  GMimeContentDisposition* d = g_mime_object_get_content_disposition(object);
+  const char* value = d ? g_mime_content_disposition_get_disposition(d) : nullptr;
+  return value ? lowerAscii(value) : "";
+}
+
+std::string fileNameOf(GMimeObject* object) {
+  const char* name = nullptr;
+  if (GMimeContentDisposition* d = g_mime_object_get_content_disposition(object)) {
+    name = g_mime_content_disposition_get_parameter(d, "filename");
+  }
+  if (!name || !*name) name = g_mime_object_get_content_type_parameter(object, "name");
+  return name ? name : "";
+}
+
+// A name from the mail must never steer where the add-in writes: separators and control
+// characters become "_", and "." or ".." is no name.
+std::string safeFileName(std::string name) {
+  for (char& c : name) {
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  }
+  if (name == "." || name == "..") name = "_";
+  return name;
+}
+
+bool isSecurityPart(GMimeObject* object) {
+  return isType(object, "application", "pkcs7-signature") ||
+         isType(object, "application", "x-pkcs7-signature") ||
+         isType(object, "application", "pkcs7-mime") ||
+         isType(object, "application", "x-pkcs7-mime") ||
+         isType(object, "application", "pgp-signature") ||
+         isType(object, "application", "pgp-encrypted");
+}
+
+bool isTnef(GMimeObject* object) {
+  return isType(object, "application", "ms-tnef") || isType(object, "application", "vnd.ms-tnef") ||
+         lowerAscii(fileNameOf(object)) == "winmail.dat";
+}
+
+// Where a leaf sits: its container (a multipart, or null for the message's own part).
+struct Slot {
+  GMimeObject* object = nullptr;
+  GMimeMultipart* parent = nullptr;
+};
+
+// The message's structure as the object model sees it: body parts and attachments.
+struct Structure {
+  Slot text, html, calendar;
+  bool rtf = false;
+  std::vector<Slot> attachments;
+};
+
+class Walker {
+ public:
+  explicit Walker(Structure& s) : s_(s) {}
+
+  void walk(GMimeObject* object, GMimeMultipart* parent, bool bodyPosition) {
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      s_.attachments.push_back({object, parent});  // its inside belongs to the attached message
+    } else if (GMIME_IS_MULTIPART(object)) {
+      walkMultipart(GMIME_MULTIPART(object), bodyPosition);
+    } else if (GMIME_IS_PART(object)) {
+      walkLeaf(object, parent, bodyPosition);
+    }
+  }
+
+ private:
+  void walkMultipart(GMimeMultipart* mp, bool bodyPosition) {
+    GMimeObject* self = GMIME_OBJECT(mp);
+    int count = g_mime_multipart_get_count(mp);
+    if (isType(self, "multipart", "signed")) {
+      // The signature belongs to the message's security, not to the user's files.
+      if (count > 0) walk(g_mime_multipart_get_part(mp, 0), mp, bodyPosition);
+      return;
+    }
+    if (isType(self, "multipart", "encrypted")) return;
+    bool alternative = isType(self, "multipart", "alternative");
+    for (int i = 0; i < count; ++i) {
+      GMimeObject* child = g_mime_multipart_get_part(mp, i);
+      bool childBody = bodyPosition && !bodyTaken_;
+      if (alternative && bodyPosition) childBody = bodyPosition && alternativeOpen(i);
+      walk(child, mp, childBody);
+      if (isType(self, "multipart", "related") && i == 0) bodyPosition = false;
+    }
+    if (alternative && bodyPosition) {
+      bodyTaken_ = true;
+      inAlternative_ = false;
+    }
+  }
+
+  // Inside the first multipart/alternative every child is a rendering of the body.
+  bool alternativeOpen(int index) {
+    if (index == 0) inAlternative_ = !bodyTaken_;
+    return inAlternative_;
+  }
+
+  void walkLeaf(GMimeObject* object, GMimeMultipart* parent, bool bodyPosition) {
+    if (isSecurityPart(object)) return;
+    bool attachmentDisposition = dispositionOf(object) == "attachment";
+    bool body = bodyPosition && !attachmentDisposition && isType(object, "text", "*");
+    if (body && isType(object, "text", "plain") && !s_.text.object) {
+      s_.text = {object, parent};
+    } else if (body && isType(object, "text", "html") && !s_.html.object) {
+      s_.html = {object, parent};
+    } else if (body && isType(object, "text", "calendar") && !s_.calendar.object) {
+      s_.calendar = {object, parent};
+    } else if (body && (isType(object, "text", "rtf") || isType(object, "text", "enriched"))) {
+      s_.rtf = s_.rtf || isType(object, "text", "rtf");
+    } else {
+      if (isTnef(object)) s_.rtf = true;
+      s_.attachments.push_back({object, parent});
+      return;
+    }
+    if (!inAlternative_) bodyTaken_ = true;
+  }
+
+  Structure& s_;
+  bool bodyTaken_ = false;
+  bool inAlternative_ = false;
+};
+
+Stream nullStream() {
+  return Stream::adopt(g_mime_stream_null_new());
+}
+
+Stream writableFd(int fd, bool owner) {
+  auto stream = Stream::adopt(g_mime_stream_fs_new(fd));
+  g_mime_stream_fs_set_owner(GMIME_STREAM_FS(stream.get()), owner);
+  return stream;
+}
+
+std::string checksum(GMimeStream* source, GMimeObject* object, GMimeFormatOptions* fmt) {
+  auto sink = nullStream();
+  auto filtered = Stream::adopt(g_mime_stream_filter_new(sink.get()));
+  auto filter = GObjectRef<GMimeFilter>::adopt(g_mime_filter_checksum_new(G_CHECKSUM_SHA256));
+  g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), filter.get());
+  if (object) {
+    if (g_mime_object_write_to_stream(object, fmt, filtered.get()) < 0) return "";
+  } else {
+    g_mime_stream_reset(source);
+    if (g_mime_stream_write_to_stream(source, filtered.get()) < 0) return "";
+  }
+  g_mime_stream_flush(filtered.get());
+  GString_ hex(g_mime_filter_checksum_get_string(GMIME_FILTER_CHECKSUM(filter.get())));
+  return hex ? hex.get() : "";
+}
+
+std::optional<std::string> readAll(GMimeDataWrapper* content) {
+  if (!content) return std::string();
+  auto mem = Stream::adopt(g_mime_stream_mem_new());
+  if (g_mime_data_wrapper_write_to_stream(content, mem.get()) < 0) return std::nullopt;
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
+  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
+std::optional<std::string> decodedText(GMimeObject* object) {
+  if (!object) return std::nullopt;
+  if (GMIME_IS_TEXT_PART(object)) {
+    GString_ text(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
+    if (text) return std::string(text.get());
+  }
+  return readAll(g_mime_part_get_content(GMIME_PART(object)));
+}
+
+std::vector<MimeAddress> addressesOf(InternetAddressList* list) {
+  std::vector<MimeAddress> out;
+  if (!list) return out;
+  for (int i = 0; i < internet_address_list_length(list); ++i) {
+    InternetAddress* a = internet_address_list_get_address(list, i);
+    if (INTERNET_ADDRESS_IS_GROUP(a)) {
+      auto inner = addressesOf(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)));
+      out.insert(out.end(), inner.begin(), inner.end());
+    } else if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
+      const char* name = internet_address_get_name(a);
+      const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
+      out.push_back({name ? name : "", addr ? addr : ""});
+    }
+  }
+  return out;
+}
+
+std::string calendarMethod(const std::string& ical) {
+  std::string method, partstat;
+  std::size_t pos = 0;
+  while (pos < ical.size()) {
+    std::size_t end = ical.find('\n', pos);
+    if (end == std::string::npos) end = ical.size();
+    std::string line = ical.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string upper = line;
+    for (char& c : upper) c = static_cast<char>(g_ascii_toupper(c));
+    if (upper.rfind("METHOD:", 0) == 0 && method.empty()) method = upper.substr(7);
+    auto ps = upper.find("PARTSTAT=");
+    if (upper.rfind("ATTENDEE", 0) == 0 && ps != std::string::npos && partstat.empty()) {
+      partstat = upper.substr(ps + 9, upper.find_first_of(";:", ps + 9) - (ps + 9));
+    }
+    pos = end + 1;
+  }
+  if (method == "REQUEST") return "IPM.Schedule.Meeting.Request";
+  if (method == "CANCEL") return "IPM.Schedule.Meeting.Canceled";
+  if (method == "REPLY") {
+    if (partstat == "ACCEPTED") return "IPM.Schedule.Meeting.Resp.Pos";
+    if (partstat == "DECLINED") return "IPM.Schedule.Meeting.Resp.Neg";
+    if (partstat == "TENTATIVE") return "IPM.Schedule.Meeting.Resp.Tent";
+  }
+  return "";
+}
+
+const char* warningText(GMimeParserWarning code) {
+  switch (code) {
+    case GMIME_WARN_DUPLICATED_HEADER:
+      return "duplicated header";
+    case GMIME_WARN_DUPLICATED_PARAMETER:
+      return "duplicated header parameter";
+    case GMIME_WARN_UNENCODED_8BIT_HEADER:
+      return "header with unencoded 8-bit characters";
+    case GMIME_WARN_INVALID_CONTENT_TYPE:
+      return "invalid content type";
+    case GMIME_WARN_INVALID_RFC2047_HEADER_VALUE:
+      return "invalid RFC 2047 encoded header";
+    case GMIME_WARN_MALFORMED_MULTIPART:
+      return "multipart without parts";
+    case GMIME_WARN_TRUNCATED_MESSAGE:
+      return "truncated message";
+    case GMIME_WARN_MALFORMED_MESSAGE:
+      return "malformed message";
+    case GMIME_CRIT_INVALID_HEADER_NAME:
+      return "invalid header name";
+    case GMIME_CRIT_CONFLICTING_HEADER:
+      return "conflicting header";
+    case GMIME_CRIT_CONFLICTING_PARAMETER:
+      return "conflicting header parameter";
+    case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY:
+      return "multipart without boundary";
+    case GMIME_WARN_INVALID_PARAMETER:
+      return "invalid header parameter";
+    case GMIME_WARN_INVALID_ADDRESS_LIST:
+      return "invalid address list";
+    case GMIME_CRIT_NESTING_OVERFLOW:
+      return "MIME nesting too deep";
+    case GMIME_WARN_PART_WITHOUT_CONTENT:
+      return "part without content";
+    case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT:
+      return "part without headers or content";
+  }
+  return "unknown problem";
+}
+
+bool isCritical(GMimeParserWarning code) {
+  switch (code) {
+    case GMIME_CRIT_INVALID_HEADER_NAME:
+    case GMIME_CRIT_CONFLICTING_HEADER:
+    case GMIME_CRIT_CONFLICTING_PARAMETER:
+    case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY:
+    case GMIME_CRIT_NESTING_OVERFLOW:
+    case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT:
+    case GMIME_WARN_TRUNCATED_MESSAGE:
+    case GMIME_WARN_MALFORMED_MESSAGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string guessMimeType(const std::filesystem::path& file) {
+  gboolean uncertain = FALSE;
+  GString_ type(g_content_type_guess(file.filename().c_str(), nullptr, 0, &uncertain));
+  GString_ mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
+  if (!mime || uncertain) return "application/octet-stream";
+  return mime.get();
+}
+
+// The content of an added file, copied into an unnamed temporary file: the caller may delete or
+// change the file right after adding it, as Outlook allows, and memory stays flat.
+Stream privateCopy(const std::filesystem::path& file) {
+  int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throwErrno(errno, "Cannot read " + file.string());
+  auto source = Stream::adopt(g_mime_stream_fs_new(in));
+  int out = ::open(g_get_tmp_dir(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (out < 0) throwErrno(errno, "Cannot create a temporary file");
+  auto copy = Stream::adopt(g_mime_stream_fs_new(out));
+  if (g_mime_stream_write_to_stream(source.get(), copy.get()) < 0 ||
+      g_mime_stream_flush(copy.get()) < 0) {
+    throwErrno(errno ? errno : EIO, "Cannot copy " + file.string());
+  }
+  g_mime_stream_reset(copy.get());
+  return copy;
+}
+
+}  // namespace
+
+struct MimeMessage::Impl {
+  Stream source;  // the parsed bytes; GMime reads untouched content from here
+  GObjectRef<GMimeMessage> message;
+  ParserOptions parserOptions;
+  FormatOptions format{g_mime_format_options_new()};
+  std::vector<std::string> problems;
+  bool critical = false;
+  bool reproducible = true;
+  bool modified = false;
+  mutable std::optional<Structure> structure;
+  mutable std::optional<std::vector<MimeAttachment>> attachments;
+
+  static void onWarning(gint64 offset, GMimeParserWarning code, const gchar* item, gpointer self) {
+    auto* impl = static_cast<Impl*>(self);
+    std::string text = std::string(warningText(code)) + " at byte " + std::to_string(offset);
+    if (item && *item) text += ": " + std::string(item);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    impl->problems.push_back(text);
+    if (isCritical(code)) impl->critical = true;
+  }
+
+  GMimeObject* top() const { return g_mime_message_get_mime_part(message.get()); }
+
+  const Structure& parts() const {
+    if (!structure) {
+      structure.emplace();
+      if (GMimeObject* t = top()) Walker(*structure).walk(t, nullptr, true);
+    }
+    return *structure;
+  }
+
+  void changed() {
+    modified = true;
+    structure.reset();
+    attachments.reset();
+  }
+
+  const Slot& attachmentAt(std::size_t index) const {
+    const auto& list = parts().attachments;
+    if (index >= list.size()) {
+      throw PlatformError(kSubscriptOutOfRange, "Subscript out of range");
+    }
+    return list[index];
+  }
+
+  MimeAttachment describe(const Slot& slot) const {
+    MimeAttachment a;
+    GMimeObject* object = slot.object;
+    a.mimeType = mimeTypeOf(object);
+    a.inlinePart = dispositionOf(object) == "inline";
+    const char* cid = g_mime_object_get_content_id(object);
+    a.contentId = cid ? cid : "";
+    a.fileName = fileNameOf(object);
+    auto sink = nullStream();
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      a.type = 5;
+      GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      const char* subject = inner ? g_mime_message_get_subject(inner) : nullptr;
+      a.displayName = subject ? subject : "";
+      if (a.fileName.empty()) a.fileName = a.displayName + ".eml";
+      if (a.displayName.empty()) a.displayName = a.fileName;
+      if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), format.get(), sink.get());
+    } else {
+      a.type = 1;
+      a.displayName = a.fileName;
+      if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object))) {
+        g_mime_data_wrapper_write_to_stream(content, sink.get());
+      }
+    }
+    a.fileName = safeFileName(a.fileName);
+    a.size = GMIME_STREAM_NULL(sink.get())->written;
+    return a;
+  }
+
+  // Puts `part` where a leaf was: into its multipart, or as the message's own part.
+  void replace(const Slot& slot, GMimeObject* part) {
+    if (slot.parent) {
+      int index = g_mime_multipart_index_of(slot.parent, slot.object);
+      auto old = GObjectRef<GMimeObject>::adopt(g_mime_multipart_replace(slot.parent, index, part));
+    } else {
+      g_mime_message_set_mime_part(message.get(), part);
+    }
+  }
+
+  // The multipart/mixed that holds attachments, made by wrapping the current content when the
+  // message has none at the top.
+  GMimeMultipart* mixedContainer() {
+    GMimeObject* t = top();
+    if (t && isType(t, "multipart", "mixed")) return GMIME_MULTIPART(t);
+    auto mixed = GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("mixed"));
+    if (t) {
+      auto keep = GObjectRef<GMimeObject>::ref(t);
+      g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
+      g_mime_multipart_add(mixed.get(), keep.get());
+    } else {
+      g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
+    }
+    return mixed.get();
+  }
+
+  static GObjectRef<GMimeObject> newTextPart(const char* subtype, const std::string& text) {
+    auto part = GObjectRef<GMimeTextPart>::adopt(g_mime_text_part_new_with_subtype(subtype));
+    g_mime_text_part_set_text(part.get(), text.c_str());
+    return GObjectRef<GMimeObject>::ref(GMIME_OBJECT(part.get()));
+  }
+
+  // Places a new body part (a text part or an alternative) where a body goes: first in the
+  // message, before any attachment.
+  void insertBody(GMimeObject* body) {
+    GMimeObject* t = top();
+    if (!t) {
+      g_mime_message_set_mime_part(message.get(), body);
+    } else if (GMIME_IS_MULTIPART(t) && !isType(t, "multipart", "signed")) {
+      g_mime_multipart_insert(GMIME_MULTIPART(t), 0, body);
+    } else {
+      GMimeMultipart* mixed = mixedContainer();
+      g_mime_multipart_insert(mixed, 0, body);
+    }
+  }
+};
+
+MimeMessage::MimeMessage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MimeMessage::MimeMessage(MimeMessage&&) noexcept = default;
+MimeMessage& MimeMessage::operator=(MimeMessage&&) noexcept = default;
+MimeMessage::~MimeMessage() = default;
+
+namespace {
+
+// Maildir files normally end lines in LF; a message that came with CR LF is written with CR LF.
+GMimeNewLineFormat newlineOf(GMimeStream* stream) {
+  char buffer[4096];
+  g_mime_stream_reset(stream);
+  ssize_t n = g_mime_stream_read(stream, buffer, sizeof buffer);
+  g_mime_stream_reset(stream);
+  const char* lf = n > 0 ? static_cast<const char*>(std::memchr(buffer, '\n', n)) : nullptr;
+  return lf && lf > buffer && lf[-1] == '\r' ? GMIME_NEWLINE_FORMAT_DOS : GMIME_NEWLINE_FORMAT_UNIX;
+}
+
+}  // namespace
+
+MimeMessage MimeMessage::parseFile(const std::filesystem::path& file) {
+  ensureGMime();
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throwErrno(errno, "Cannot read " + file.string());
+  auto impl = std::make_unique<Impl>();
+  impl->source = Stream::adopt(g_mime_stream_fs_new(fd));
+  return parse(std::move(impl));
+}
+
+MimeMessage MimeMessage::parseBytes(std::string bytes) {
+  ensureGMime();
+  auto impl = std::make_unique<Impl>();
+  impl->source = Stream::adopt(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+  return parse(std::move(impl));
+}
+
+MimeMessage MimeMessage::parse(std::unique_ptr<Impl> impl) {
+  GMimeStream* source = impl->source.get();
+  g_mime_format_options_set_newline_format(impl->format.get(), newlineOf(source));
+  g_mime_format_options_set_param_encoding_method(impl->format.get(),
+                                                  GMIME_PARAM_ENCODING_METHOD_RFC2231);
+  impl->parserOptions.reset(g_mime_parser_options_new());
+  g_mime_parser_options_set_warning_callback(impl->parserOptions.get(), &Impl::onWarning,
+                                             impl.get());
+  auto parser = GObjectRef<GMimeParser>::adopt(g_mime_parser_new_with_stream(source));
+  g_mime_parser_set_persist_stream(parser.get(), TRUE);
+  impl->message = GObjectRef<GMimeMessage>::adopt(
+      g_mime_parser_construct_message(parser.get(), impl->parserOptions.get()));
+  if (!impl->message) {
+    impl->problems.push_back("not a MIME message");
+    impl->critical = true;
+    impl->message = GObjectRef<GMimeMessage>::adopt(g_mime_message_new(TRUE));
+  }
+  std::string original = checksum(source, nullptr, nullptr);
+  std::string written = checksum(nullptr, GMIME_OBJECT(impl->message.get()), impl->format.get());
+  impl->reproducible = !impl->critical && !original.empty() && original == written;
+  if (!impl->reproducible && !impl->critical) {
+    impl->problems.push_back("GMime does not write the message back byte for byte");
+  }
+  return MimeMessage(std::move(impl));
+}
+
+MimeMessage MimeMessage::createNew() {
+  ensureGMime();
+  auto impl = std::make_unique<Impl>();
+  impl->message = GObjectRef<GMimeMessage>::adopt(g_mime_message_new(TRUE));
+  g_mime_format_options_set_param_encoding_method(impl->format.get(),
+                                                  GMIME_PARAM_ENCODING_METHOD_RFC2231);
+  impl->modified = true;
+  return MimeMessage(std::move(impl));
+}
+
+bool MimeMessage::reproducible() const {
+  return impl_->reproducible;
+}
+std::vector<std::string> MimeMessage::problems() const {
+  return impl_->problems;
+}
+bool MimeMessage::modified() const {
+  return impl_->modified;
+}
+
+std::string MimeMessage::header(const std::string& name) const {
+  const char* value = g_mime_object_get_header(GMIME_OBJECT(impl_->message.get()), name.c_str());
+  if (!value && impl_->top()) value = g_mime_object_get_header(impl_->top(), name.c_str());
+  return value ? value : "";
+}
+
+void MimeMessage::setHeader(const std::string& name, const std::string& value) {
+  g_mime_object_set_header(GMIME_OBJECT(impl_->message.get()), name.c_str(), value.c_str(),
+                           "utf-8");
+  impl_->changed();
+}
+
+void MimeMessage::removeHeader(const std::string& name) {
+  while (g_mime_object_remove_header(GMIME_OBJECT(impl_->message.get()), name.c_str())) {
+    impl_->changed();
+  }
+}
+
+std::string MimeMessage::subject() const {
+  const char* s = g_mime_message_get_subject(impl_->message.get());
+  return s ? s : "";
+}
+
+void MimeMessage::setSubject(const std::string& subject) {
+  g_mime_message_set_subject(impl_->message.get(), subject.c_str(), "utf-8");
+  impl_->changed();
+}
+
+MimeAddress MimeMessage::from() const {
+  auto list = addressesOf(g_mime_message_get_from(impl_->message.get()));
+  return list.empty() ? MimeAddress{} : list.front();
+}
+
+std::vector<MimeAddress> MimeMessage::to() const {
+  return addressesOf(g_mime_message_get_to(impl_->message.get()));
+}
+std::vector<MimeAddress> MimeMessage::cc() const {
+  return addressesOf(g_mime_message_get_cc(impl_->message.get()));
+}
+std::vector<MimeAddress> MimeMessage::bcc() const {
+  return addressesOf(g_mime_message_get_bcc(impl_->message.get()));
+}
+
+void MimeMessage::setRecipients(const std::vector<MimeAddress>& to,
+                                const std::vector<MimeAddress>& cc,
+                                const std::vector<MimeAddress>& bcc) {
+  auto same = [](const MimeAddress& a, const MimeAddress& b) {
+    return a.name == b.name && a.address == b.address;
+  };
+  auto set = [&](GMimeAddressType type, const char* header, const std::vector<MimeAddress>& list) {
+    auto current = addressesOf(g_mime_message_get_addresses(impl_->message.get(), type));
+    if (std::equal(list.begin(), list.end(), current.begin(), current.end(), same)) {
+      return;  // unchanged: the header keeps its original bytes
+    }
+    g_mime_object_remove_header(GMIME_OBJECT(impl_->message.get()), header);
+    for (const auto& a : list) {
+      g_mime_message_add_mailbox(impl_->message.get(), type, a.name.c_str(), a.address.c_str());
+    }
+    impl_->changed();
+  };
+  set(GMIME_ADDRESS_TYPE_TO, "To", to);
+  set(GMIME_ADDRESS_TYPE_CC, "Cc", cc);
+  set(GMIME_ADDRESS_TYPE_BCC, "Bcc", bcc);
+}
+
+std::optional<std::time_t> MimeMessage::date() const {
+  GDateTime* d = g_mime_message_get_date(impl_->message.get());
+  if (!d) return std::nullopt;
+  return static_cast<std::time_t>(g_date_time_to_unix(d));
+}
+
+std::optional<std::string> MimeMessage::textBody() const {
+  return decodedText(impl_->parts().text.object);
+}
+
+std::optional<std::string> MimeMessage::htmlBody() const {
+  return decodedText(impl_->parts().html.object);
+}
+
+void MimeMessage::setTextBody(const std::string& text) {
+  Slot slot = impl_->parts().text;
+  if (slot.object && GMIME_IS_TEXT_PART(slot.object)) {
+    g_mime_text_part_set_text(GMIME_TEXT_PART(slot.object), text.c_str());
+  } else {
+    auto part = Impl::newTextPart("plain", text);
+    Slot html = impl_->parts().html;
+    if (html.parent && isType(GMIME_OBJECT(html.parent), "multipart", "alternative")) {
+      g_mime_multipart_insert(html.parent, 0, part.get());
+    } else {
+      impl_->insertBody(part.get());
+    }
+  }
+  impl_->changed();
+}
+
+void MimeMessage::setHtmlBody(const std::string& html) {
+  std::string plain = htmlToPlainText(html);
+  Structure s = impl_->parts();
+  bool sameAlternative = s.text.object && s.html.object && s.text.parent == s.html.parent &&
+                         s.html.parent &&
+                         isType(GMIME_OBJECT(s.html.parent), "multipart", "alternative");
+  if (sameAlternative && GMIME_IS_TEXT_PART(s.text.object) && GMIME_IS_TEXT_PART(s.html.object)) {
+    g_mime_text_part_set_text(GMIME_TEXT_PART(s.text.object), plain.c_str());
+    g_mime_text_part_set_text(GMIME_TEXT_PART(s.html.object), html.c_str());
+    impl_->changed();
+    return;
+  }
+  auto alternative =
+      GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("alternative"));
+  g_mime_multipart_add(alternative.get(), Impl::newTextPart("plain", plain).get());
+  g_mime_multipart_add(alternative.get(), Impl::newTextPart("html", html).get());
+  Slot old = s.html.object ? s.html : s.text;
+  if (old.object) {
+    Slot other = s.html.object && s.text.object ? s.text : Slot{};
+    impl_->replace(old, GMIME_OBJECT(alternative.get()));
+    if (other.object && other.parent) g_mime_multipart_remove(other.parent, other.object);
+  } else {
+    impl_->insertBody(GMIME_OBJECT(alternative.get()));
+  }
+  impl_->changed();
+}
+
+int MimeMessage::bodyFormat() const {
+  const Structure& s = impl_->parts();
+  if (s.html.object) return 2;
+  if (s.rtf) return 3;
+  if (s.text.object) return 1;
+  return 0;
+}
+
+std::string MimeMessage::messageClass() const {
+  GMimeObject* t = impl_->top();
+  if (t && isType(t, "multipart", "signed")) {
+    std::string protocol;
+    if (const char* p = g_mime_object_get_content_type_parameter(t, "protocol")) protocol = p;
+    protocol = lowerAscii(protocol);
+    GMimeMultipart* signedPart = GMIME_MULTIPART(t);
+    GMimeObject* signature = g_mime_multipart_get_count(signedPart) > 1
+                                 ? g_mime_multipart_get_part(signedPart, 1)
+                                 : nullptr;
+    if (protocol == "application/pkcs7-signature" || protocol == "application/x-pkcs7-signature" ||
+        (signature && (isType(signature, "application", "pkcs7-signature") ||
+                       isType(signature, "application", "x-pkcs7-signature")))) {
+      return "IPM.Note.SMIME.MultipartSigned";
+    }
+  }
+  if (t && (isType(t, "application", "pkcs7-mime") || isType(t, "application", "x-pkcs7-mime"))) {
+    return "IPM.Note.SMIME";
+  }
+  if (GMimeObject* calendar = impl_->parts().calendar.object) {
+    const char* method = g_mime_object_get_content_type_parameter(calendar, "method");
+    std::string ical = decodedText(calendar).value_or("");
+    if (method && ical.find("METHOD:") == std::string::npos) {
+      ical = "METHOD:" + std::string(method) + "\n" + ical;
+    }
+    std::string cls = calendarMethod(ical);
+    if (!cls.empty()) return cls;
+  }
+  return "IPM.Note";
+}
+
+std::vector<MimeAttachment> MimeMessage::attachments() const {
+  if (!impl_->attachments) {
+    std::vector<MimeAttachment> list;
+    for (const Slot& slot : impl_->parts().attachments) list.push_back(impl_->describe(slot));
+    impl_->attachments = std::move(list);
+  }
+  return *impl_->attachments;
+}
+
+void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target) const {
+  GMimeObject* object = impl_->attachmentAt(index).object;
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throwErrno(errno, "Cannot write " + target.string());
+  auto out = writableFd(fd, true);
+  ssize_t written = 0;
+  if (GMIME_IS_MESSAGE_PART(object)) {
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    if (inner) {
+      written = g_mime_object_write_to_stream(GMIME_OBJECT(inner), impl_->format.get(), out.get());
+    }
+  } else if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object))) {
+    written = g_mime_data_wrapper_write_to_stream(content, out.get());
+  }
+  int err = errno;
+  if (written < 0 || g_mime_stream_flush(out.get()) < 0 || ::fsync(fd) < 0) {
+    err = errno ? errno : err;
+    out.reset();
+    ::unlink(target.c_str());  // never leave a truncated copy that looks complete
+    throwErrno(err ? err : EIO, "Cannot write " + target.string());
+  }
+}
+
+void MimeMessage::removeAttachment(std::size_t index) {
+  Slot slot = impl_->attachmentAt(index);
+  if (slot.parent) {
+    g_mime_multipart_remove(slot.parent, slot.object);
+  } else {
+    impl_->replace(slot, Impl::newTextPart("plain", "").get());
+  }
+  impl_->changed();
+}
+
+void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t position,
+                                const std::string& displayName) {
+  ensureGMime();
+  Stream content = privateCopy(file);
+  std::string type = guessMimeType(file);
+  auto slash = type.find('/');
+  auto part = GObjectRef<GMimePart>::adopt(
+      g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str()));
+  auto wrapper = GObjectRef<GMimeDataWrapper>::adopt(
+      g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(part.get(), wrapper.get());
+  g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+  std::string name = displayName.empty() ? file.filename().string() : displayName;
+  g_mime_part_set_filename(part.get(), name.c_str());
+
+  const auto& list = impl_->parts().attachments;
+  if (position < list.size()) {
+    Slot before = list[position];
+    if (before.parent) {
+      int at = g_mime_multipart_index_of(before.parent, before.object);
+      g_mime_multipart_insert(before.parent, at, GMIME_OBJECT(part.get()));
+    } else {
+      auto keep = GObjectRef<GMimeObject>::ref(before.object);
+      auto mixed = GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("mixed"));
+      g_mime_message_set_mime_part(impl_->message.get(), GMIME_OBJECT(mixed.get()));
+      g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
+      g_mime_multipart_add(mixed.get(), keep.get());
+    }
+  } else {
+    g_mime_multipart_add(impl_->mixedContainer(), GMIME_OBJECT(part.get()));
+  }
+  impl_->changed();
+}
+
+void MimeMessage::writeTo(const std::filesystem::path& file) const {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throwErrno(errno, "Cannot write " + file.string());
+  try {
+    writeTo(fd);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(file.c_str());
+    throw;
+  }
+  if (::close(fd) < 0) {
+    int err = errno;
+    ::unlink(file.c_str());
+    throwErrno(err, "Cannot write " + file.string());
+  }
+}
+
+void MimeMessage::writeTo(int fd) const {
+  if (impl_->modified && !impl_->reproducible) {
+    throw PlatformError(kPathFileAccess,
+                        "The message cannot be written back without changing it: " +
+                            (impl_->problems.empty() ? std::string() : impl_->problems.front()));
+  }
+  auto out = writableFd(fd, false);
+  ssize_t written;
+  if (!impl_->modified && impl_->source) {
+    g_mime_stream_reset(impl_->source.get());
+    written = g_mime_stream_write_to_stream(impl_->source.get(), out.get());
+  } else {
+    written = g_mime_object_write_to_stream(GMIME_OBJECT(impl_->message.get()), impl_->format.get(),
+                                            out.get());
+  }
+  if (written < 0 || g_mime_stream_flush(out.get()) < 0) {
+    throwErrno(errno ? errno : EIO, "Cannot write the message");
+  }
 }
 
 }  // namespace qb::maildir

@@ -94,6 +94,7 @@ class MimeMessage {
  private:
   struct Impl;
   explicit MimeMessage(std::unique_ptr<Impl> impl);
+  static MimeMessage parse(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 
