@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 #include "host/platform/Error.h"
 
@@ -93,7 +93,8 @@ void writeNewFile(const fs::path& file, const std::function<void(int fd)>& write
 
 void setModificationTime(const fs::path& file, const struct timespec& mtime) {
   struct timespec times[2] = {{0, UTIME_OMIT}, mtime};
-  if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) fail("Cannot set the time of", file, errno);
+  if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0)
+    fail("Cannot set the time of", file, errno);
 }
 
 struct timespec modificationTime(const fs::path& file) {

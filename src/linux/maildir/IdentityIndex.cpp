@@ -91,8 +91,12 @@ std::string hexDecode(const std::string& hex) {
   if (hex.size() % 2) return "";
   std::string out;
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    int hi = std::isxdigit(static_cast<unsigned char>(hex[i])) ? std::stoi(hex.substr(i, 1), nullptr, 16) : -1;
-    int lo = std::isxdigit(static_cast<unsigned char>(hex[i + 1])) ? std::stoi(hex.substr(i + 1, 1), nullptr, 16) : -1;
+    int hi = std::isxdigit(static_cast<unsigned char>(hex[i]))
+                 ? std::stoi(hex.substr(i, 1), nullptr, 16)
+                 : -1;
+    int lo = std::isxdigit(static_cast<unsigned char>(hex[i + 1]))
+                 ? std::stoi(hex.substr(i + 1, 1), nullptr, 16)
+                 : -1;
     if (hi < 0 || lo < 0) return "";
     out += static_cast<char>(hi * 16 + lo);
   }

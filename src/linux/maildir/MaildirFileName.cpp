@@ -19,7 +19,9 @@ MaildirFileName MaildirFileName::parse(const std::string& fileName) {
   return name;
 }
 
-std::string MaildirFileName::curName() const { return base + ":2," + flags; }
+std::string MaildirFileName::curName() const {
+  return base + ":2," + flags;
+}
 
 std::string withoutUid(const std::string& base) {
   std::size_t u = base.find(",U=");

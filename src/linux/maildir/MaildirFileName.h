@@ -18,7 +18,9 @@ struct MaildirFileName {
 // with a message into a new file or another folder.
 std::string withoutUid(const std::string& base);
 // The base as the identity of a message: withoutUid(base).
-inline std::string identityBase(const std::string& base) { return withoutUid(base); }
+inline std::string identityBase(const std::string& base) {
+  return withoutUid(base);
+}
 // A new unique Maildir base name: "<seconds>.M<micros>P<pid>Q<counter>.<host>".
 std::string newUniqueBase();
 // Flags with one letter added or removed, kept sorted as the Maildir convention wants.

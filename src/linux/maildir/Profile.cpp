@@ -53,7 +53,8 @@ void setStoreKey(StoreConfig& s, const std::string& key, const std::string& valu
   if (key == "name") s.name = value;
   if (key == "path") {
     fs::path path = value;
-    if (value.rfind("~/", 0) == 0 && std::getenv("HOME")) path = fs::path(std::getenv("HOME")) / value.substr(2);
+    if (value.rfind("~/", 0) == 0 && std::getenv("HOME"))
+      path = fs::path(std::getenv("HOME")) / value.substr(2);
     s.path = path.is_absolute() ? path : origin.parent_path() / path;
   }
   auto it = folderKeys().find(key);
@@ -62,7 +63,9 @@ void setStoreKey(StoreConfig& s, const std::string& key, const std::string& valu
 
 }  // namespace
 
-fs::path profileFile() { return xdgDir("XDG_CONFIG_HOME", ".config") / "quillbox" / "host.ini"; }
+fs::path profileFile() {
+  return xdgDir("XDG_CONFIG_HOME", ".config") / "quillbox" / "host.ini";
+}
 
 fs::path defaultStorePath() {
   return xdgDir("XDG_DATA_HOME", ".local/share") / "quillbox" / "Mail";
@@ -99,7 +102,8 @@ Profile parseProfile(const std::string& text, const fs::path& origin) {
     }
     std::size_t eq = line.find('=');
     if (eq == std::string::npos)
-      throw PlatformError(5, origin.string() + ":" + std::to_string(lineNo) + ": expected key = value");
+      throw PlatformError(
+          5, origin.string() + ":" + std::to_string(lineNo) + ": expected key = value");
     std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
     std::size_t comment = value.find(" ;");
     if (comment != std::string::npos) value = trim(value.substr(0, comment));

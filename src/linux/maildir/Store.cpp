@@ -158,7 +158,8 @@ void Store::deleteFolder(const std::string& folder) {
     // Outlook keeps a deleted folder under Deleted Items; so do we, with its sub-folders.
     std::string target = childMaildirName(deleted, splitMaildirName(folder).back()) +
                          candidate.substr(folder.size());
-    if (fs::exists(folderDir(target))) throw PlatformError(58, "The folder already exists: " + target);
+    if (fs::exists(folderDir(target)))
+      throw PlatformError(58, "The folder already exists: " + target);
     fs::rename(folderDir(candidate), folderDir(target));
   }
   syncDirectory(config_.path);
@@ -175,13 +176,20 @@ std::string Store::defaultFolderName(int type) const {
   if (configured != config_.folderNames.end()) return configured->second;
   bool german = languageId_ == 1031;
   switch (type) {
-    case ol::olFolderDeletedItems: return german ? "Gelöschte Elemente" : "Deleted Items";
-    case ol::olFolderOutbox: return german ? "Postausgang" : "Outbox";
-    case ol::olFolderSentMail: return german ? "Gesendete Elemente" : "Sent Items";
-    case ol::olFolderInbox: return german ? "Posteingang" : "Inbox";
-    case ol::olFolderContacts: return german ? "Kontakte" : "Contacts";
-    case ol::olFolderDrafts: return german ? "Entwürfe" : "Drafts";
-    case ol::olFolderJunk: return german ? "Junk-E-Mail" : "Junk E-mail";
+    case ol::olFolderDeletedItems:
+      return german ? "Gelöschte Elemente" : "Deleted Items";
+    case ol::olFolderOutbox:
+      return german ? "Postausgang" : "Outbox";
+    case ol::olFolderSentMail:
+      return german ? "Gesendete Elemente" : "Sent Items";
+    case ol::olFolderInbox:
+      return german ? "Posteingang" : "Inbox";
+    case ol::olFolderContacts:
+      return german ? "Kontakte" : "Contacts";
+    case ol::olFolderDrafts:
+      return german ? "Entwürfe" : "Drafts";
+    case ol::olFolderJunk:
+      return german ? "Junk-E-Mail" : "Junk E-mail";
   }
   throw PlatformError(5, "Invalid procedure call: default folder " + std::to_string(type));
 }
@@ -245,11 +253,12 @@ std::optional<std::pair<std::string, MessageFile>> Store::searchByHeader(const s
   return std::nullopt;
 }
 
-std::string Store::entryIdOf(const std::string& folder, const std::string& base,
-                             const std::string& headerId) const {
-  if (auto id = index_.idOf(folder, base)) return *id;
+std::string Store::entryIdOf(const std::string& folder, const MessageFile& file) const {
+  if (auto id = index_.idOf(folder, file.base)) return *id;
+  // A header whose id the index gives to another file belongs to a copy made elsewhere.
+  std::string headerId = identityHeaderOf(file.path);
   if (!headerId.empty() && !index_.find(headerId)) return headerId;
-  return hexEncode(identityBase(base));
+  return hexEncode(identityBase(file.base));
 }
 
 MessageFile Store::rewrite(const std::string& folder, const MessageFile& original,
@@ -288,8 +297,8 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   return written;
 }
 
-MessageFile Store::addNew(const std::string& folder, MimeMessage& message,
-                          const std::string& flags, std::string& entryId) {
+MessageFile Store::addNew(const std::string& folder, MimeMessage& message, const std::string& flags,
+                          std::string& entryId) {
   std::string base = newUniqueBase();
   fs::path dir = folderDir(folder);
   fs::path tmp = dir / "tmp" / base;
@@ -338,6 +347,19 @@ void Store::remove(const std::string& folder, const MessageFile& file) {
   unlinkFile(file.path);
   syncDirectory(file.path.parent_path());
   noteChange(folder, {file.base, {}});
+}
+
+int Store::attachmentCount(const MessageFile& file) {
+  auto cached = attachmentCounts_.find(file.path.filename().string());
+  if (cached != attachmentCounts_.end()) return cached->second;
+  int count = 0;
+  try {
+    count = static_cast<int>(MimeMessage::parseFile(file.path).attachments().size());
+  } catch (const PlatformError&) {
+    return 0;  // vanished or unreadable: not counted, and not remembered
+  }
+  attachmentCounts_[file.path.filename().string()] = count;
+  return count;
 }
 
 void Store::noteChange(const std::string& folder, FolderChange change) {

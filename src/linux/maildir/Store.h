@@ -75,9 +75,9 @@ class Store {
                                          const std::string& identityBase) const;
   // Where the message with this EntryID lives now, searching the index, then the folders.
   std::optional<std::pair<std::string, MessageFile>> locate(const std::string& entryId);
-  // The EntryID of a stored message; headerId is its identity header ("" when none/unread).
-  std::string entryIdOf(const std::string& folder, const std::string& base,
-                        const std::string& headerId) const;
+  // The EntryID of a stored message: the index's, else the identity header's (read only when
+  // the index names none), else its hex-encoded identity base.
+  std::string entryIdOf(const std::string& folder, const MessageFile& file) const;
 
   // Writes a changed message in place of the stored one (safe protocol). Throws PlatformError,
   // leaving the original untouched, when the message cannot be reproduced or a step fails.
@@ -88,8 +88,12 @@ class Store {
                      std::string& entryId);
   MessageFile move(const std::string& from, const MessageFile& file, const std::string& entryId,
                    const std::string& to);
-  MessageFile setFlags(const std::string& folder, const MessageFile& file, const std::string& flags);
+  MessageFile setFlags(const std::string& folder, const MessageFile& file,
+                       const std::string& flags);
   void remove(const std::string& folder, const MessageFile& file);
+
+  // Attachments of the message (parsed once per file name; a Maildir file never changes).
+  int attachmentCount(const MessageFile& file);
 
   // Live views follow these.
   std::size_t changeCount(const std::string& folder) const;
@@ -116,6 +120,7 @@ class Store {
   std::map<std::string, std::vector<FolderChange>> changes_;
   std::vector<std::function<void(const std::string&, const MessageFile&)>> addedListeners_;
   std::function<void(SaveStep)> stepHook_;
+  std::map<std::string, int> attachmentCounts_;
 };
 
 MessageFile messageFileOf(const std::filesystem::path& path);
