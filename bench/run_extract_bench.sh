@@ -125,7 +125,7 @@ check() {
 run() { local rc=0; "$@" >"$work/log" 2>&1 || rc=$?; check "$rc" "$1"; }
 timed_run() {
   local rc=0
-  /usr/bin/time -f '%M' -o "$work/time" "$@" >"$work/log" 2>&1 || rc=$?
+  /usr/bin/time -f '%M %U %S' -o "$work/time" "$@" >"$work/log" 2>&1 || rc=$?
   check "$rc" "$1"
 }
 
@@ -142,7 +142,7 @@ outputs() {
 
 # measure NAME: one warm-up run, then one timed run; appends a row to the table.
 measure() {
-  local name=$1 t0 t1 t2 secs sync_secs kb
+  local name=$1 t0 t1 t2 secs sync_secs kb cpu
   status=ok
   prepare "$name"
   run "${cmd[@]}"
@@ -155,10 +155,10 @@ measure() {
   t2=$(date +%s.%N)
   secs=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
   sync_secs=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.3f", b - a }')
-  kb=$(tail -n 1 "$work/time")
+  read -r kb cpu < <(tail -n 1 "$work/time" | awk '{ print $1, $2 + $3 }')
   [ "$name" = munpack ] && munpack_secs=$secs
   [ "$name" = cp ] && cp_secs=$secs
-  rows+=("$name $secs $sync_secs $kb $(outputs "$name") $status")
+  rows+=("$name $secs $sync_secs $cpu $kb $(outputs "$name") $status")
   [ "$name" = quillbox ] && check_quillbox
   return 0
 }
@@ -173,7 +173,7 @@ check_quillbox() {
   [ "$left" -eq "$set_mails" ] || echo "  WARNING: $left mails left, expected $set_mails" >&2
   # every generated attachment is base64 and no body is
   with=$(find "$work/copy/cur" "$work/copy/new" -type f -print0 |
-    xargs -0 -r grep -li '^Content-Transfer-Encoding: base64' | wc -l)
+    { xargs -0 -r grep -li '^Content-Transfer-Encoding: base64' || true; } | wc -l)
   [ "$with" -eq 0 ] || echo "  WARNING: $with mails still carry a base64 part" >&2
 }
 
@@ -203,16 +203,16 @@ bench_set() {
   echo
   echo "$1: $set_mails mails, $((input_bytes / 1000000)) MB of message files; $attachments" \
     "attachments of $((smallest / 1024)) KB to $((largest / 1024)) KB, $((decoded / 1000000)) MB decoded"
-  printf '%-9s %8s %7s %8s %12s %10s %6s %6s %11s %7s\n' tool seconds '+sync' 'MB/s' \
-    'peak RSS MB' 'x munpack' 'x cp' files 'bytes out' intact
-  local row name secs sync_secs kb files bytes intact state
+  printf '%-9s %8s %7s %7s %8s %12s %10s %6s %6s %11s %7s\n' tool seconds '+sync' 'cpu s' \
+    'MB/s' 'peak RSS MB' 'x munpack' 'x cp' files 'bytes out' intact
+  local row name secs sync_secs cpu kb files bytes intact state
   for row in "${rows[@]}"; do
-    read -r name secs sync_secs kb files bytes intact state <<<"$row"
-    awk -v n="$name" -v s="$secs" -v y="$sync_secs" -v kb="$kb" -v in_b="$input_bytes" \
+    read -r name secs sync_secs cpu kb files bytes intact state <<<"$row"
+    awk -v n="$name" -v s="$secs" -v y="$sync_secs" -v c="$cpu" -v kb="$kb" -v in_b="$input_bytes" \
       -v mp="$munpack_secs" -v cp="$cp_secs" -v f="$files" -v b="$bytes" -v i="$intact" \
       -v note="$([ "$state" = ok ] || echo "  $state")" 'BEGIN {
-        printf "%-9s %8.2f %7.2f %8.1f %12.1f %10.2f %6.2f %6s %11s %7s%s\n",
-          n, s, y, in_b / 1e6 / s, kb / 1024, mp / s, cp / s, f, b, i, note }'
+        printf "%-9s %8.2f %7.2f %7.2f %8.1f %12.1f %10.2f %6.2f %6s %11s %7s%s\n",
+          n, s, y, c, in_b / 1e6 / s, kb / 1024, mp / s, cp / s, f, b, i, note }'
   done
   echo
 }
@@ -222,6 +222,7 @@ bench_set main
 bench_set big
 cat <<'EOF'
 MB/s: message bytes of the input Maildir per second of wall time (+sync: the flush afterwards).
+cpu s: user + system time of the tool; the rest of its wall time it waited, mostly on the disk.
 x munpack, x cp: speed relative to munpack and to cp -r (above 1 = faster).
 files, bytes out: everything the tool wrote (munpack and ripmime also write the body texts).
 intact: generated attachments found byte for byte among the files written (by SHA-1).
