@@ -163,18 +163,19 @@ measure() {
   return 0
 }
 
-# The Quillbox pass must keep every mail and leave no attachment behind in them.
+# The Quillbox pass must keep every mail, its flags, file time, headers and bodies, and leave no
+# attachment behind in it.
 check_quillbox() {
-  local left after with
-  left=$(find "$work/copy/cur" "$work/copy/new" -type f | wc -l)
+  local after report rc=0
   after=$(find "$work/copy/cur" "$work/copy/new" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
   echo "  Quillbox pass says: $(paste -sd' ' "$work/log")"
-  echo "  Maildir after the pass: $left mails, $((after / 1000000)) MB (was $((input_bytes / 1000000)) MB)"
-  [ "$left" -eq "$set_mails" ] || echo "  WARNING: $left mails left, expected $set_mails" >&2
-  # every generated attachment is base64 and no body is
-  with=$(find "$work/copy/cur" "$work/copy/new" -type f -print0 |
-    { xargs -0 -r grep -li '^Content-Transfer-Encoding: base64' || true; } | wc -l)
-  [ "$with" -eq 0 ] || echo "  WARNING: $with mails still carry a base64 part" >&2
+  report=$(python3 "$repo/bench/check_roundtrip.py" "$maildir" "$work/copy" 2>&1) || rc=$?
+  echo "  Maildir after the pass: $((after / 1000000)) MB (was $((input_bytes / 1000000)) MB);" \
+    "$(tail -n 1 <<<"$report")"
+  if [ "$rc" -ne 0 ]; then
+    head -n 20 <<<"$report" >&2
+    echo "  WARNING: the processed Maildir lost or changed something" >&2
+  fi
 }
 
 field() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])" "$manifest" "$1"; }
