@@ -116,7 +116,7 @@ class Renderer {
     atLineStart_ = true;
   }
   void tab() {
-    if (!atLineStart_) {
+    if (!atLineStart_ && breaks_ == 0) {
       pendingSpace_ = false;
       out_ += '\t';
     }
@@ -190,93 +190,139 @@ std::string attribute(std::string_view tag, std::string_view name) {
   return "";
 }
 
-}  // namespace
+// Finds "</name" from `from` on, ignoring case, without copying the document.
+std::size_t findEndTag(std::string_view in, std::size_t from, const std::string& name) {
+  for (std::size_t pos = in.find("</", from); pos != std::string_view::npos;
+       pos = in.find("</", pos + 2)) {
+    if (lower(in.substr(pos + 2, name.size())) == name) return pos;
+  }
+  return std::string_view::npos;
+}
 
-std::string htmlToPlainText(const std::string& html) {
-  Renderer r;
-  std::string_view in(html);
-  int pre = 0;
-  std::string href;
-  std::size_t linkStart = 0;
-  bool inLink = false;
-  std::size_t i = 0;
-  while (i < in.size()) {
-    char c = in[i];
-    if (c == '&') {
-      std::string decoded;
-      std::size_t used = decodeEntity(in, i, decoded);
-      if (used) {
-        r.word(decoded);
-        i += used;
-        continue;
+bool isHeading(const std::string& name) {
+  return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+}
+
+// Walks the document once: text and entities go to the renderer, tags decide the breaks.
+class Converter {
+ public:
+  explicit Converter(std::string_view in) : in_(in) {}
+
+  std::string run() {
+    while (pos_ < in_.size()) {
+      char c = in_[pos_];
+      if (c == '&') {
+        entity();
+      } else if (c == '<' && startsMarkup()) {
+        markup();
+      } else {
+        std::size_t next = in_.find_first_of("<&", pos_ + 1);
+        if (next == std::string_view::npos) next = in_.size();
+        out_.text(in_.substr(pos_, next - pos_), pre_ > 0);
+        pos_ = next;
       }
-      r.text("&", pre > 0);
-      ++i;
-      continue;
     }
-    if (c != '<') {
-      std::size_t next = in.find_first_of("<&", i);
-      if (next == std::string_view::npos) next = in.size();
-      r.text(in.substr(i, next - i), pre > 0);
-      i = next;
-      continue;
+    return out_.finish();
+  }
+
+ private:
+  // "a < b" is text, as in a browser: only a letter, "/" or "!" after "<" opens markup.
+  bool startsMarkup() const {
+    if (pos_ + 1 >= in_.size()) return false;
+    char next = in_[pos_ + 1];
+    return std::isalpha(static_cast<unsigned char>(next)) || next == '/' || next == '!';
+  }
+
+  void entity() {
+    std::string decoded;
+    std::size_t used = decodeEntity(in_, pos_, decoded);
+    if (used) {
+      out_.word(decoded);
+      pos_ += used;
+    } else {
+      out_.text("&", pre_ > 0);
+      ++pos_;
     }
-    if (in.substr(i, 4) == "<!--") {
-      auto end = in.find("-->", i + 4);
-      i = end == std::string_view::npos ? in.size() : end + 3;
-      continue;
+  }
+
+  void markup() {
+    if (in_.substr(pos_, 4) == "<!--") {
+      auto end = in_.find("-->", pos_ + 4);
+      pos_ = end == std::string_view::npos ? in_.size() : end + 3;
+      return;
     }
-    auto close = in.find('>', i);
-    if (close == std::string_view::npos) break;
-    std::string_view tag = in.substr(i + 1, close - i - 1);
-    i = close + 1;
+    auto close = in_.find('>', pos_);
+    if (close == std::string_view::npos) {
+      pos_ = in_.size();
+      return;
+    }
+    std::string_view tag = in_.substr(pos_ + 1, close - pos_ - 1);
+    pos_ = close + 1;
     bool endTag = !tag.empty() && tag[0] == '/';
-    std::string_view body = endTag ? tag.substr(1) : tag;
+    std::string_view rest = endTag ? tag.substr(1) : tag;
     std::size_t nameEnd = 0;
-    while (nameEnd < body.size() && (std::isalnum(static_cast<unsigned char>(body[nameEnd])))) {
+    while (nameEnd < rest.size() && std::isalnum(static_cast<unsigned char>(rest[nameEnd]))) {
       ++nameEnd;
     }
-    std::string name = lower(body.substr(0, nameEnd));
-    if (name.empty()) continue;
+    element(lower(rest.substr(0, nameEnd)), tag, endTag);
+  }
+
+  void element(const std::string& name, std::string_view tag, bool endTag) {
     if (!endTag && isOneOf(name, {"head", "script", "style", "title"})) {
-      auto end = lower(in.substr(i)).find("</" + name);
-      if (end == std::string::npos) break;
-      auto after = in.find('>', i + end);
-      i = after == std::string_view::npos ? in.size() : after + 1;
-      continue;
-    }
-    if (name == "br") {
-      r.hardBreak();
-    } else if (name == "p" ||
-               (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
-      r.paragraphBreak();
+      skipTo(name);
+    } else if (name == "br") {
+      out_.hardBreak();
+    } else if (name == "p" || isHeading(name)) {
+      out_.paragraphBreak();
     } else if (name == "pre") {
-      pre += endTag ? (pre > 0 ? -1 : 0) : 1;
-      r.lineBreak();
+      pre_ = endTag ? std::max(0, pre_ - 1) : pre_ + 1;
+      out_.lineBreak();
     } else if (isOneOf(name, {"div", "li", "tr", "table", "ul", "ol", "blockquote", "hr", "dl",
                               "dt", "dd", "address", "center", "section", "article", "header",
                               "footer", "tbody", "thead"})) {
-      r.lineBreak();
+      out_.lineBreak();
     } else if ((name == "td" || name == "th") && !endTag) {
-      r.tab();
+      out_.tab();
     } else if (name == "a") {
-      if (!endTag) {
-        href = attribute(tag, "href");
-        inLink = !href.empty();
-        linkStart = r.current().size();
-      } else if (inLink) {
-        std::string shown = r.current().substr(std::min(linkStart, r.current().size()));
-        auto first = shown.find_first_not_of(" \n");
-        shown = first == std::string::npos ? "" : shown.substr(first);
-        if (shown != href) {
-          r.text(" ", false);
-          r.word("<" + href + ">");
-        }
-        inLink = false;
-      }
+      endTag ? closeLink() : openLink(tag);
     }
   }
-  return r.finish();
+
+  void skipTo(const std::string& name) {
+    auto end = findEndTag(in_, pos_, name);
+    auto after = end == std::string_view::npos ? end : in_.find('>', end);
+    pos_ = after == std::string_view::npos ? in_.size() : after + 1;
+  }
+
+  void openLink(std::string_view tag) {
+    href_ = attribute(tag, "href");
+    linkStart_ = out_.current().size();
+  }
+
+  void closeLink() {
+    if (href_.empty()) return;
+    std::string shown = out_.current().substr(std::min(linkStart_, out_.current().size()));
+    auto first = shown.find_first_not_of(" \n");
+    shown = first == std::string::npos ? "" : shown.substr(first);
+    if (shown != href_) {
+      out_.text(" ", false);
+      out_.word("<" + href_ + ">");
+    }
+    href_.clear();
+  }
+
+  std::string_view in_;
+  std::size_t pos_ = 0;
+  Renderer out_;
+  int pre_ = 0;
+  std::string href_;
+  std::size_t linkStart_ = 0;
+};
+
+}  // namespace
+
+std::string htmlToPlainText(const std::string& html) {
+  return Converter(html).run();
 }
 
 }  // namespace qb::maildir

@@ -14,8 +14,9 @@ namespace qb::maildir {
 //   - a link renders as "text <URL>", or just the text when it already is the URL;
 //   - entities (named ones in common use, decimal and hex) become their UTF-8 characters,
 //     &nbsp; becomes a plain space;
-//   - at most one empty line in a row, none at the start, lines end in "\n", and the text ends
-//     with one "\n" unless it is empty.
+//   - block elements never make more than one empty line in a row, while every <br> is a line
+//     break of its own; no empty line at the start; lines end in "\n", and the text ends with
+//     one "\n" unless it is empty.
 std::string htmlToPlainText(const std::string& html);
 
 }  // namespace qb::maildir

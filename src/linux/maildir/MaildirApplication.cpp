@@ -18,6 +18,13 @@ class ProfileLanguage : public ol::LanguageSettings {
 
 }  // namespace
 
+MaildirApplication::MaildirApplication(Ref<maildir::Session> session)
+    : session_(std::move(session)),
+      explorers_(std::make_shared<MaildirExplorers>()),
+      inspectors_(std::make_shared<MaildirInspectors>()) {
+  session_->attachWindows(explorers_, inspectors_);
+}
+
 Ref<MaildirApplication> MaildirApplication::start() {
   return std::make_shared<MaildirApplication>(Session::open(loadProfile(profileFile())));
 }

@@ -9,7 +9,7 @@ namespace qb::maildir {
 // through its collections, which raise NewExplorer and NewInspector.
 class MaildirApplication : public ol::Application {
  public:
-  explicit MaildirApplication(Ref<maildir::Session> session) : session_(std::move(session)) {}
+  explicit MaildirApplication(Ref<maildir::Session> session);
 
   // Opens the profile of $XDG_CONFIG_HOME/quillbox/host.ini, creating it and its store on the
   // first start.
@@ -29,6 +29,8 @@ class MaildirApplication : public ol::Application {
 
  private:
   Ref<maildir::Session> session_;
+  Ref<MaildirExplorers> explorers_;
+  Ref<MaildirInspectors> inspectors_;
 };
 
 }  // namespace qb::maildir

@@ -50,7 +50,7 @@ void MaildirFolder::Delete() {
 std::vector<Ref<ol::Folder>> MaildirFolders::list() {
   std::vector<Ref<ol::Folder>> out;
   if (!store_) {
-    if (auto session = session_.lock())
+    if (auto session = session_)
       for (const Ref<Store>& store : session->stores())
         out.push_back(std::make_shared<MaildirFolder>(session_, store, kTopName));
     return out;

@@ -14,7 +14,7 @@ class Session;
 // One Maildir++ folder of a store (or the store's top folder, which holds no mail).
 class MaildirFolder : public ol::Folder {
  public:
-  MaildirFolder(std::weak_ptr<Session> session, Ref<Store> store, std::string folder)
+  MaildirFolder(Ref<Session> session, Ref<Store> store, std::string folder)
       : session_(std::move(session)), store_(std::move(store)), folder_(std::move(folder)) {}
 
   const std::string& folder() const { return folder_; }
@@ -31,7 +31,7 @@ class MaildirFolder : public ol::Folder {
   void Delete() override;
 
  private:
-  std::weak_ptr<Session> session_;
+  Ref<Session> session_;
   Ref<Store> store_;
   std::string folder_;
 };
@@ -39,9 +39,9 @@ class MaildirFolder : public ol::Folder {
 // The sub-folders of a folder, or (with no parent) the top folders of every store.
 class MaildirFolders : public ol::Folders {
  public:
-  MaildirFolders(std::weak_ptr<Session> session, Ref<Store> store, std::string parent)
+  MaildirFolders(Ref<Session> session, Ref<Store> store, std::string parent)
       : session_(std::move(session)), store_(std::move(store)), parent_(std::move(parent)) {}
-  explicit MaildirFolders(std::weak_ptr<Session> session) : session_(std::move(session)) {}
+  explicit MaildirFolders(Ref<Session> session) : session_(std::move(session)) {}
 
   long Count() override;
   Ref<ol::Folder> Item(long index) override;
@@ -51,7 +51,7 @@ class MaildirFolders : public ol::Folders {
 
  private:
   std::vector<Ref<ol::Folder>> list();
-  std::weak_ptr<Session> session_;
+  Ref<Session> session_;
   Ref<Store> store_;  // nullptr: the stores' top folders
   std::string parent_;
 };

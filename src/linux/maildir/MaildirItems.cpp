@@ -40,7 +40,7 @@ ItemFilter ItemFilter::parse(const std::string& text) {
   throw PlatformError(5, "Cannot parse condition. Error at \"" + text + "\".");
 }
 
-MaildirItems::MaildirItems(std::weak_ptr<Session> session, Ref<Store> store, std::string folder)
+MaildirItems::MaildirItems(Ref<Session> session, Ref<Store> store, std::string folder)
     : session_(std::move(session)), store_(std::move(store)), folder_(std::move(folder)) {}
 
 void MaildirItems::load() {
@@ -96,7 +96,7 @@ long MaildirItems::Count() {
 
 Ref<ol::OutlookItem> MaildirItems::itemAt(std::size_t position) {
   MessageFile file = entries_[position];
-  Ref<Session> session = session_.lock();
+  Ref<Session> session = session_;
   if (!session) throw PlatformError(91, "The session is closed.");
   return session->itemObject(store_, folder_, file);
 }
@@ -179,7 +179,7 @@ ol::ItemsEvents& MaildirItems::Events() {
       auto items = self.lock();
       if (!items || folder != items->folder_) return;
       if (items->loaded_ && !items->restricted_) items->entries_.push_back(file);
-      if (auto session = items->session_.lock())
+      if (auto session = items->session_)
         items->events_.ItemAdd.emit(session->itemObject(items->store_, folder, file));
     });
   }

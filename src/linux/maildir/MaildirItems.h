@@ -27,7 +27,7 @@ struct ItemFilter {
 // out and a saved one keeps its place under its new file name.
 class MaildirItems : public ol::Items, public std::enable_shared_from_this<MaildirItems> {
  public:
-  MaildirItems(std::weak_ptr<Session> session, Ref<Store> store, std::string folder);
+  MaildirItems(Ref<Session> session, Ref<Store> store, std::string folder);
 
   long Count() override;
   Ref<ol::OutlookItem> Item(long index) override;
@@ -46,7 +46,7 @@ class MaildirItems : public ol::Items, public std::enable_shared_from_this<Maild
   bool matches(const MessageFile& file, const ItemFilter& filter);
   Ref<ol::OutlookItem> itemAt(std::size_t position);
 
-  std::weak_ptr<Session> session_;
+  Ref<Session> session_;
   Ref<Store> store_;
   std::string folder_;
   std::vector<MessageFile> entries_;

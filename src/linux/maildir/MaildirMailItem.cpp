@@ -92,13 +92,13 @@ std::string safeFileName(std::string name) {
 
 }  // namespace
 
-Ref<MaildirMailItem> MaildirMailItem::open(std::weak_ptr<Session> session, Ref<Store> store,
+Ref<MaildirMailItem> MaildirMailItem::open(Ref<Session> session, Ref<Store> store,
                                            std::string folder, MessageFile file) {
   return std::make_shared<MaildirMailItem>(std::move(session), std::move(store), std::move(folder),
                                            std::move(file));
 }
 
-Ref<MaildirMailItem> MaildirMailItem::create(std::weak_ptr<Session> session, Ref<Store> store,
+Ref<MaildirMailItem> MaildirMailItem::create(Ref<Session> session, Ref<Store> store,
                                              std::string folder) {
   auto item = std::make_shared<MaildirMailItem>(std::move(session), std::move(store),
                                                 std::move(folder), std::nullopt);
@@ -108,15 +108,15 @@ Ref<MaildirMailItem> MaildirMailItem::create(std::weak_ptr<Session> session, Ref
   return item;
 }
 
-MaildirMailItem::MaildirMailItem(std::weak_ptr<Session> session, Ref<Store> store,
-                                 std::string folder, std::optional<MessageFile> file)
+MaildirMailItem::MaildirMailItem(Ref<Session> session, Ref<Store> store, std::string folder,
+                                 std::optional<MessageFile> file)
     : session_(std::move(session)),
       store_(std::move(store)),
       folder_(std::move(folder)),
       file_(std::move(file)) {}
 
 Ref<Session> MaildirMailItem::session() const {
-  Ref<Session> s = session_.lock();
+  Ref<Session> s = session_;
   if (!s) throw PlatformError(91, "The session is closed.");
   return s;
 }
@@ -296,13 +296,16 @@ void MaildirMailItem::Delete() {
   if (!file_) return;
   auto file = currentFile();
   std::string deleted = store_->defaultFolder(ol::olFolderDeletedItems);
-  if (folder_ == deleted || folder_.rfind(deleted + ".", 0) == 0) {
-    store_->remove(folder_, *file);
-    file_.reset();
-    return;
-  }
+  if (folder_ == deleted || folder_.rfind(deleted + ".", 0) == 0) return destroy();
   file_ = store_->move(folder_, *file, EntryID(), deleted);
   folder_ = deleted;
+}
+
+void MaildirMailItem::destroy() {
+  if (!file_) return;
+  auto file = currentFile();
+  store_->remove(folder_, *file);
+  file_.reset();
 }
 
 Ref<ol::OutlookItem> MaildirMailItem::Move(Ref<ol::Folder> destination) {
@@ -351,7 +354,7 @@ void MaildirMailItem::Close(int saveMode) {
     mime_.reset();
     dirty_ = false;
   }
-  if (auto s = session_.lock())
+  if (auto s = session_)
     if (auto open = s->inspectors()->find(shared_from_this())) s->inspectors()->remove(open);
 }
 

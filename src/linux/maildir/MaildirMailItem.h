@@ -17,13 +17,12 @@ class Session;
 class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this<MaildirMailItem> {
  public:
   // A stored message.
-  static Ref<MaildirMailItem> open(std::weak_ptr<Session> session, Ref<Store> store,
-                                   std::string folder, MessageFile file);
+  static Ref<MaildirMailItem> open(Ref<Session> session, Ref<Store> store, std::string folder,
+                                   MessageFile file);
   // A new mail that Save puts into `folder` of `store`.
-  static Ref<MaildirMailItem> create(std::weak_ptr<Session> session, Ref<Store> store,
-                                     std::string folder);
+  static Ref<MaildirMailItem> create(Ref<Session> session, Ref<Store> store, std::string folder);
 
-  MaildirMailItem(std::weak_ptr<Session> session, Ref<Store> store, std::string folder,
+  MaildirMailItem(Ref<Session> session, Ref<Store> store, std::string folder,
                   std::optional<MessageFile> file);
 
   // For the attachment, recipient and property collections.
@@ -33,6 +32,8 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   const std::string& folder() const { return folder_; }
   Ref<Store> store() const { return store_; }
   std::optional<MessageFile> currentFile();
+  // Removes the stored message for good (not into Deleted Items).
+  void destroy();
 
   int Class() override;
   Ref<ol::Folder> Parent() override;
@@ -81,7 +82,7 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
                             Signal<Ref<ol::OutlookItem>, bool&>& event);
   void storeInto(Ref<Store> store, const std::string& folder, const std::string& flags);
 
-  std::weak_ptr<Session> session_;
+  Ref<Session> session_;
   Ref<Store> store_;
   std::string folder_;
   std::optional<MessageFile> file_;

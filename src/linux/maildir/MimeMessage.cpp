@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <gmime/gmime.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ struct GFree {
 };
 using FormatOptions = std::unique_ptr<GMimeFormatOptions, FormatOptionsFree>;
 using ParserOptions = std::unique_ptr<GMimeParserOptions, ParserOptionsFree>;
-using GString_ = std::unique_ptr<char, GFree>;
+using GChars = std::unique_ptr<char, GFree>;
 
 // VB's numbers, as the add-in's error handler expects them.
 constexpr long kSubscriptOutOfRange = 9;
@@ -46,9 +47,11 @@ constexpr long kPermissionDenied = 70;
 constexpr long kPathFileAccess = 75;
 constexpr long kPathNotFound = 76;
 
-[[noreturn]] void throwErrno(int err, const std::string& what) {
+// A missing file we are to read is "File not found"; a missing folder we are to write into is
+// "Path not found".
+[[noreturn]] void throwErrno(int err, const std::string& what, long whenMissing = kPathNotFound) {
   long number = kPathFileAccess;
-  if (err == ENOENT) number = what.rfind("Cannot read", 0) == 0 ? kFileNotFound : kPathNotFound;
+  if (err == ENOENT) number = whenMissing;
   if (err == EACCES || err == EPERM || err == EROFS) number = kPermissionDenied;
   throw PlatformError(number, what + ": " + std::strerror(err));
 }
@@ -66,7 +69,7 @@ bool isType(GMimeObject* object, const char* type, const char* subtype) {
 std::string mimeTypeOf(GMimeObject* object) {
   GMimeContentType* ct = g_mime_object_get_content_type(object);
   if (!ct) return "application/octet-stream";
-  GString_ type(g_mime_content_type_get_mime_type(ct));
+  GChars type(g_mime_content_type_get_mime_type(ct));
   return lowerAscii(type ? type.get() : "application/octet-stream");
 }
 
@@ -95,13 +98,11 @@ std::string safeFileName(std::string name) {
   return name;
 }
 
-bool isSecurityPart(GMimeObject* object) {
-  return isType(object, "application", "pkcs7-signature") ||
-         isType(object, "application", "x-pkcs7-signature") ||
-         isType(object, "application", "pkcs7-mime") ||
-         isType(object, "application", "x-pkcs7-mime") ||
-         isType(object, "application", "pgp-signature") ||
-         isType(object, "application", "pgp-encrypted");
+// An S/MIME message whose whole content is enveloped or signed data: that part is the message,
+// not a file in it. The same type lower down is a file someone attached.
+bool isSmimeEnvelope(GMimeObject* object, GMimeMultipart* parent) {
+  return !parent && (isType(object, "application", "pkcs7-mime") ||
+                     isType(object, "application", "x-pkcs7-mime"));
 }
 
 bool isTnef(GMimeObject* object) {
@@ -137,39 +138,41 @@ class Walker {
   }
 
  private:
+  // multipart/* is never an attachment itself; its children are walked in document order.
   void walkMultipart(GMimeMultipart* mp, bool bodyPosition) {
     GMimeObject* self = GMIME_OBJECT(mp);
     int count = g_mime_multipart_get_count(mp);
     if (isType(self, "multipart", "signed")) {
       // The signature belongs to the message's security, not to the user's files.
       if (count > 0) walk(g_mime_multipart_get_part(mp, 0), mp, bodyPosition);
-      return;
-    }
-    if (isType(self, "multipart", "encrypted")) return;
-    bool alternative = isType(self, "multipart", "alternative");
-    for (int i = 0; i < count; ++i) {
-      GMimeObject* child = g_mime_multipart_get_part(mp, i);
-      bool childBody = bodyPosition && !bodyTaken_;
-      if (alternative && bodyPosition) childBody = bodyPosition && alternativeOpen(i);
-      walk(child, mp, childBody);
-      if (isType(self, "multipart", "related") && i == 0) bodyPosition = false;
-    }
-    if (alternative && bodyPosition) {
-      bodyTaken_ = true;
-      inAlternative_ = false;
+    } else if (isType(self, "multipart", "alternative")) {
+      walkAlternative(mp, bodyPosition);
+    } else if (!isType(self, "multipart", "encrypted")) {
+      // Only the root of a multipart/related is body; the rest are its pictures and files.
+      bool related = isType(self, "multipart", "related");
+      for (int i = 0; i < count; ++i) {
+        bool childBody = bodyPosition && !bodyTaken_ && (!related || i == 0);
+        walk(g_mime_multipart_get_part(mp, i), mp, childBody);
+      }
     }
   }
 
-  // Inside the first multipart/alternative every child is a rendering of the body.
-  bool alternativeOpen(int index) {
-    if (index == 0) inAlternative_ = !bodyTaken_;
-    return inAlternative_;
+  // In the first multipart/alternative every child is a rendering of the same body.
+  void walkAlternative(GMimeMultipart* mp, bool bodyPosition) {
+    bool renderings = bodyPosition && !bodyTaken_;
+    bool outer = std::exchange(inAlternative_, renderings);
+    for (int i = 0; i < g_mime_multipart_get_count(mp); ++i) {
+      walk(g_mime_multipart_get_part(mp, i), mp, renderings);
+    }
+    inAlternative_ = outer;
+    if (renderings) bodyTaken_ = true;
   }
 
   void walkLeaf(GMimeObject* object, GMimeMultipart* parent, bool bodyPosition) {
-    if (isSecurityPart(object)) return;
+    if (isSmimeEnvelope(object, parent)) return;
     bool attachmentDisposition = dispositionOf(object) == "attachment";
-    bool body = bodyPosition && !attachmentDisposition && isType(object, "text", "*");
+    bool named = !fileNameOf(object).empty();
+    bool body = bodyPosition && !attachmentDisposition && !named && isType(object, "text", "*");
     if (body && isType(object, "text", "plain") && !s_.text.object) {
       s_.text = {object, parent};
     } else if (body && isType(object, "text", "html") && !s_.html.object) {
@@ -195,7 +198,13 @@ Stream nullStream() {
   return Stream::adopt(g_mime_stream_null_new());
 }
 
+// A pipe or socket cannot seek, which GMime's file stream insists on.
 Stream writableFd(int fd, bool owner) {
+  if (::lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE) {
+    auto stream = Stream::adopt(g_mime_stream_pipe_new(fd));
+    g_mime_stream_pipe_set_owner(GMIME_STREAM_PIPE(stream.get()), owner);
+    return stream;
+  }
   auto stream = Stream::adopt(g_mime_stream_fs_new(fd));
   g_mime_stream_fs_set_owner(GMIME_STREAM_FS(stream.get()), owner);
   return stream;
@@ -213,7 +222,7 @@ std::string checksum(GMimeStream* source, GMimeObject* object, GMimeFormatOption
     if (g_mime_stream_write_to_stream(source, filtered.get()) < 0) return "";
   }
   g_mime_stream_flush(filtered.get());
-  GString_ hex(g_mime_filter_checksum_get_string(GMIME_FILTER_CHECKSUM(filter.get())));
+  GChars hex(g_mime_filter_checksum_get_string(GMIME_FILTER_CHECKSUM(filter.get())));
   return hex ? hex.get() : "";
 }
 
@@ -228,7 +237,7 @@ std::optional<std::string> readAll(GMimeDataWrapper* content) {
 std::optional<std::string> decodedText(GMimeObject* object) {
   if (!object) return std::nullopt;
   if (GMIME_IS_TEXT_PART(object)) {
-    GString_ text(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
+    GChars text(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
     if (text) return std::string(text.get());
   }
   return readAll(g_mime_part_get_content(GMIME_PART(object)));
@@ -251,7 +260,25 @@ std::vector<MimeAddress> addressesOf(InternetAddressList* list) {
   return out;
 }
 
-std::string calendarMethod(const std::string& ical) {
+// iCalendar folds long lines with CR LF (or LF) followed by a space or a tab.
+std::string unfold(const std::string& ical) {
+  std::string out;
+  out.reserve(ical.size());
+  for (std::size_t i = 0; i < ical.size(); ++i) {
+    std::size_t next = ical[i] == '\r' && i + 1 < ical.size() && ical[i + 1] == '\n' ? i + 1 : i;
+    if (ical[next] == '\n' && next + 1 < ical.size() &&
+        (ical[next + 1] == ' ' || ical[next + 1] == '\t')) {
+      i = next + 1;
+      continue;
+    }
+    out += ical[i];
+  }
+  return out;
+}
+
+// The meeting message class from the calendar's METHOD and, for a reply, the attendee's answer.
+std::string calendarMethod(const std::string& folded) {
+  std::string ical = unfold(folded);
   std::string method, partstat;
   std::size_t pos = 0;
   while (pos < ical.size()) {
@@ -276,6 +303,19 @@ std::string calendarMethod(const std::string& ical) {
     if (partstat == "TENTATIVE") return "IPM.Schedule.Meeting.Resp.Tent";
   }
   return "";
+}
+
+// What the parser quotes from a broken message may be any bytes; a problem report is shown
+// and logged, so it gets valid UTF-8 without control characters, and not too much of it.
+std::string printable(const char* item) {
+  std::string raw(item, strnlen(item, 200));
+  GChars valid(g_utf8_make_valid(raw.c_str(), static_cast<gssize>(raw.size())));
+  std::string out(valid.get());
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return out;
 }
 
 const char* warningText(GMimeParserWarning code) {
@@ -334,10 +374,26 @@ bool isCritical(GMimeParserWarning code) {
   }
 }
 
+// Names a new part in both places readers look. A name that is not ASCII is written per
+// RFC 2231 in UTF-8 (GMime would pick the smallest charset; UTF-8 is what every reader handles).
+void setFileName(GMimeObject* part, const std::string& name) {
+  auto disposition = GObjectRef<GMimeContentDisposition>::adopt(
+      g_mime_content_disposition_parse(nullptr, GMIME_DISPOSITION_ATTACHMENT));
+  GMimeParamList* dparams = g_mime_content_disposition_get_parameters(disposition.get());
+  g_mime_param_list_set_parameter(dparams, "filename", name.c_str());
+  g_mime_param_set_charset(g_mime_param_list_get_parameter(dparams, "filename"), "utf-8");
+  g_mime_object_set_content_disposition(part, disposition.get());
+  GMimeContentType* type = g_mime_object_get_content_type(part);
+  GMimeParamList* tparams = g_mime_content_type_get_parameters(type);
+  g_mime_param_list_set_parameter(tparams, "name", name.c_str());
+  g_mime_param_set_charset(g_mime_param_list_get_parameter(tparams, "name"), "utf-8");
+  g_mime_object_set_content_type(part, type);
+}
+
 std::string guessMimeType(const std::filesystem::path& file) {
   gboolean uncertain = FALSE;
-  GString_ type(g_content_type_guess(file.filename().c_str(), nullptr, 0, &uncertain));
-  GString_ mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
+  GChars type(g_content_type_guess(file.filename().c_str(), nullptr, 0, &uncertain));
+  GChars mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
   if (!mime || uncertain) return "application/octet-stream";
   return mime.get();
 }
@@ -346,10 +402,15 @@ std::string guessMimeType(const std::filesystem::path& file) {
 // change the file right after adding it, as Outlook allows, and memory stays flat.
 Stream privateCopy(const std::filesystem::path& file) {
   int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throwErrno(errno, "Cannot read " + file.string());
+  if (in < 0) throwErrno(errno, "Cannot read " + file.string(), kFileNotFound);
   auto source = Stream::adopt(g_mime_stream_fs_new(in));
   int out = ::open(g_get_tmp_dir(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (out < 0) throwErrno(errno, "Cannot create a temporary file");
+  if (out < 0) {  // a file system without unnamed files: name it and unlink it at once
+    std::string name = std::string(g_get_tmp_dir()) + "/quillbox-attachment-XXXXXX";
+    out = ::mkostemp(name.data(), O_CLOEXEC);
+    if (out < 0) throwErrno(errno, "Cannot create a temporary file");
+    ::unlink(name.c_str());
+  }
   auto copy = Stream::adopt(g_mime_stream_fs_new(out));
   if (g_mime_stream_write_to_stream(source.get(), copy.get()) < 0 ||
       g_mime_stream_flush(copy.get()) < 0) {
@@ -363,12 +424,15 @@ Stream privateCopy(const std::filesystem::path& file) {
 
 struct MimeMessage::Impl {
   Stream source;  // the parsed bytes; GMime reads untouched content from here
+  std::optional<std::pair<dev_t, ino_t>> sourceFile;
   GObjectRef<GMimeMessage> message;
   ParserOptions parserOptions;
   FormatOptions format{g_mime_format_options_new()};
-  std::vector<std::string> problems;
+  mutable std::vector<std::string> problems;
   bool critical = false;
-  bool reproducible = true;
+  // Whether GMime writes the untouched message back byte for byte. Found out on first need
+  // (asked, or before the first change), so that merely reading a folder reads each file once.
+  mutable std::optional<bool> reproducible;
   bool modified = false;
   mutable std::optional<Structure> structure;
   mutable std::optional<std::vector<MimeAttachment>> attachments;
@@ -376,8 +440,7 @@ struct MimeMessage::Impl {
   static void onWarning(gint64 offset, GMimeParserWarning code, const gchar* item, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
     std::string text = std::string(warningText(code)) + " at byte " + std::to_string(offset);
-    if (item && *item) text += ": " + std::string(item);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (item && *item) text += ": " + printable(item);
     impl->problems.push_back(text);
     if (isCritical(code)) impl->critical = true;
   }
@@ -390,6 +453,30 @@ struct MimeMessage::Impl {
       if (GMimeObject* t = top()) Walker(*structure).walk(t, nullptr, true);
     }
     return *structure;
+  }
+
+  bool checkReproducible() const {
+    if (!reproducible) {
+      std::string original = checksum(source.get(), nullptr, nullptr);
+      std::string written = checksum(nullptr, GMIME_OBJECT(message.get()), format.get());
+      reproducible = !original.empty() && original == written;
+      if (!*reproducible) {
+        problems.push_back("GMime does not write the message back byte for byte");
+      }
+    }
+    return *reproducible;
+  }
+
+  // Every change starts here: the untouched tree can be compared with the file only now.
+  void beforeChange() { checkReproducible(); }
+
+  // Writing over the file the message was read from would destroy the bytes that untouched
+  // parts are still read from.
+  void refuseOwnFile(int fd, const std::string& what) const {
+    struct stat st {};
+    if (sourceFile && ::fstat(fd, &st) == 0 && sourceFile == std::pair(st.st_dev, st.st_ino)) {
+      throw PlatformError(kPathFileAccess, what + ": it is the message's own file");
+    }
   }
 
   void changed() {
@@ -468,17 +555,25 @@ struct MimeMessage::Impl {
   }
 
   // Places a new body part (a text part or an alternative) where a body goes: first in the
-  // message, before any attachment.
+  // message, before any attachment. Only a multipart/mixed takes it as a new first child; any
+  // other content (a related or signed tree, a single leaf) is wrapped whole, so that its own
+  // structure and bytes stay as they are.
   void insertBody(GMimeObject* body) {
-    GMimeObject* t = top();
-    if (!t) {
+    if (!top()) {
       g_mime_message_set_mime_part(message.get(), body);
-    } else if (GMIME_IS_MULTIPART(t) && !isType(t, "multipart", "signed")) {
-      g_mime_multipart_insert(GMIME_MULTIPART(t), 0, body);
     } else {
-      GMimeMultipart* mixed = mixedContainer();
-      g_mime_multipart_insert(mixed, 0, body);
+      g_mime_multipart_insert(mixedContainer(), 0, body);
     }
+  }
+
+  // Turns a lone body part into multipart/alternative with `first` before it, in its place.
+  void pairWith(const Slot& lone, GMimeObject* first) {
+    auto keep = GObjectRef<GMimeObject>::ref(lone.object);
+    auto alternative =
+        GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("alternative"));
+    replace(lone, GMIME_OBJECT(alternative.get()));
+    g_mime_multipart_add(alternative.get(), first);
+    g_mime_multipart_add(alternative.get(), keep.get());
   }
 };
 
@@ -504,9 +599,11 @@ GMimeNewLineFormat newlineOf(GMimeStream* stream) {
 MimeMessage MimeMessage::parseFile(const std::filesystem::path& file) {
   ensureGMime();
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwErrno(errno, "Cannot read " + file.string());
+  if (fd < 0) throwErrno(errno, "Cannot read " + file.string(), kFileNotFound);
   auto impl = std::make_unique<Impl>();
   impl->source = Stream::adopt(g_mime_stream_fs_new(fd));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) impl->sourceFile = std::pair(st.st_dev, st.st_ino);
   return parse(std::move(impl));
 }
 
@@ -534,12 +631,7 @@ MimeMessage MimeMessage::parse(std::unique_ptr<Impl> impl) {
     impl->critical = true;
     impl->message = GObjectRef<GMimeMessage>::adopt(g_mime_message_new(TRUE));
   }
-  std::string original = checksum(source, nullptr, nullptr);
-  std::string written = checksum(nullptr, GMIME_OBJECT(impl->message.get()), impl->format.get());
-  impl->reproducible = !impl->critical && !original.empty() && original == written;
-  if (!impl->reproducible && !impl->critical) {
-    impl->problems.push_back("GMime does not write the message back byte for byte");
-  }
+  if (impl->critical) impl->reproducible = false;
   return MimeMessage(std::move(impl));
 }
 
@@ -550,13 +642,15 @@ MimeMessage MimeMessage::createNew() {
   g_mime_format_options_set_param_encoding_method(impl->format.get(),
                                                   GMIME_PARAM_ENCODING_METHOD_RFC2231);
   impl->modified = true;
+  impl->reproducible = true;
   return MimeMessage(std::move(impl));
 }
 
 bool MimeMessage::reproducible() const {
-  return impl_->reproducible;
+  return impl_->checkReproducible();
 }
 std::vector<std::string> MimeMessage::problems() const {
+  impl_->checkReproducible();
   return impl_->problems;
 }
 bool MimeMessage::modified() const {
@@ -570,12 +664,14 @@ std::string MimeMessage::header(const std::string& name) const {
 }
 
 void MimeMessage::setHeader(const std::string& name, const std::string& value) {
+  impl_->beforeChange();
   g_mime_object_set_header(GMIME_OBJECT(impl_->message.get()), name.c_str(), value.c_str(),
                            "utf-8");
   impl_->changed();
 }
 
 void MimeMessage::removeHeader(const std::string& name) {
+  impl_->beforeChange();
   while (g_mime_object_remove_header(GMIME_OBJECT(impl_->message.get()), name.c_str())) {
     impl_->changed();
   }
@@ -587,6 +683,7 @@ std::string MimeMessage::subject() const {
 }
 
 void MimeMessage::setSubject(const std::string& subject) {
+  impl_->beforeChange();
   g_mime_message_set_subject(impl_->message.get(), subject.c_str(), "utf-8");
   impl_->changed();
 }
@@ -609,6 +706,7 @@ std::vector<MimeAddress> MimeMessage::bcc() const {
 void MimeMessage::setRecipients(const std::vector<MimeAddress>& to,
                                 const std::vector<MimeAddress>& cc,
                                 const std::vector<MimeAddress>& bcc) {
+  impl_->beforeChange();
   auto same = [](const MimeAddress& a, const MimeAddress& b) {
     return a.name == b.name && a.address == b.address;
   };
@@ -643,6 +741,7 @@ std::optional<std::string> MimeMessage::htmlBody() const {
 }
 
 void MimeMessage::setTextBody(const std::string& text) {
+  impl_->beforeChange();
   Slot slot = impl_->parts().text;
   if (slot.object && GMIME_IS_TEXT_PART(slot.object)) {
     g_mime_text_part_set_text(GMIME_TEXT_PART(slot.object), text.c_str());
@@ -651,6 +750,8 @@ void MimeMessage::setTextBody(const std::string& text) {
     Slot html = impl_->parts().html;
     if (html.parent && isType(GMIME_OBJECT(html.parent), "multipart", "alternative")) {
       g_mime_multipart_insert(html.parent, 0, part.get());
+    } else if (html.object) {
+      impl_->pairWith(html, part.get());
     } else {
       impl_->insertBody(part.get());
     }
@@ -659,6 +760,7 @@ void MimeMessage::setTextBody(const std::string& text) {
 }
 
 void MimeMessage::setHtmlBody(const std::string& html) {
+  impl_->beforeChange();
   std::string plain = htmlToPlainText(html);
   Structure s = impl_->parts();
   bool sameAlternative = s.text.object && s.html.object && s.text.parent == s.html.parent &&
@@ -724,6 +826,10 @@ std::string MimeMessage::messageClass() const {
   return "IPM.Note";
 }
 
+std::size_t MimeMessage::attachmentCount() const {
+  return impl_->parts().attachments.size();
+}
+
 std::vector<MimeAttachment> MimeMessage::attachments() const {
   if (!impl_->attachments) {
     std::vector<MimeAttachment> list;
@@ -735,9 +841,11 @@ std::vector<MimeAttachment> MimeMessage::attachments() const {
 
 void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target) const {
   GMimeObject* object = impl_->attachmentAt(index).object;
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throwErrno(errno, "Cannot write " + target.string());
   auto out = writableFd(fd, true);
+  impl_->refuseOwnFile(fd, "Cannot write " + target.string());
+  if (::ftruncate(fd, 0) < 0) throwErrno(errno, "Cannot write " + target.string());
   ssize_t written = 0;
   if (GMIME_IS_MESSAGE_PART(object)) {
     GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
@@ -757,6 +865,7 @@ void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path&
 }
 
 void MimeMessage::removeAttachment(std::size_t index) {
+  impl_->beforeChange();
   Slot slot = impl_->attachmentAt(index);
   if (slot.parent) {
     g_mime_multipart_remove(slot.parent, slot.object);
@@ -769,6 +878,7 @@ void MimeMessage::removeAttachment(std::size_t index) {
 void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t position,
                                 const std::string& displayName) {
   ensureGMime();
+  impl_->beforeChange();
   Stream content = privateCopy(file);
   std::string type = guessMimeType(file);
   auto slash = type.find('/');
@@ -779,7 +889,7 @@ void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t p
   g_mime_part_set_content(part.get(), wrapper.get());
   g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
   std::string name = displayName.empty() ? file.filename().string() : displayName;
-  g_mime_part_set_filename(part.get(), name.c_str());
+  setFileName(GMIME_OBJECT(part.get()), name);
 
   const auto& list = impl_->parts().attachments;
   if (position < list.size()) {
@@ -800,29 +910,34 @@ void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t p
   impl_->changed();
 }
 
+// The file appears complete or not at all: written beside the target under a hidden name,
+// synced, then renamed over it.
 void MimeMessage::writeTo(const std::filesystem::path& file) const {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+  std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) throwErrno(errno, "Cannot write " + file.string());
   try {
     writeTo(fd);
+    if (::fsync(fd) < 0) throwErrno(errno, "Cannot write " + file.string());
+    if (::close(std::exchange(fd, -1)) < 0) throwErrno(errno, "Cannot write " + file.string());
+    if (::rename(temp.c_str(), file.c_str()) < 0) {
+      throwErrno(errno, "Cannot write " + file.string());
+    }
   } catch (...) {
-    ::close(fd);
-    ::unlink(file.c_str());
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
     throw;
-  }
-  if (::close(fd) < 0) {
-    int err = errno;
-    ::unlink(file.c_str());
-    throwErrno(err, "Cannot write " + file.string());
   }
 }
 
 void MimeMessage::writeTo(int fd) const {
-  if (impl_->modified && !impl_->reproducible) {
+  if (impl_->modified && !impl_->checkReproducible()) {
     throw PlatformError(kPathFileAccess,
                         "The message cannot be written back without changing it: " +
                             (impl_->problems.empty() ? std::string() : impl_->problems.front()));
   }
+  impl_->refuseOwnFile(fd, "Cannot write the message");
   auto out = writableFd(fd, false);
   ssize_t written;
   if (!impl_->modified && impl_->source) {

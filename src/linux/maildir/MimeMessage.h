@@ -31,6 +31,11 @@ struct MimeAttachment {
 // A MIME message parsed with GMime. Untouched parts keep their original bytes when the message
 // is written back; a message GMime cannot reproduce byte for byte is flagged so that nobody
 // rewrites it. All texts are UTF-8. No GMime type leaks out of this header.
+//
+// One message belongs to one thread at a time (GMime objects are not thread-safe). A message
+// parsed from a file keeps that file open until it is destroyed, because untouched content is
+// read from it on demand: the file may be renamed or unlinked meanwhile, but holders of many
+// messages should let go of the ones they no longer need.
 class MimeMessage {
  public:
   // Parses a message file leniently. Never throws on malformed MIME: the problems are kept
@@ -78,6 +83,9 @@ class MimeMessage {
   // Every MIME leaf that is not the body, in document order; message/rfc822 is one attachment
   // (type 5), its inside is not walked; multipart/* is never an attachment.
   std::vector<MimeAttachment> attachments() const;
+  // The number of attachments, without reading their content (attachments() decodes every part
+  // to learn its size); for filters such as "[Attachment] > 0" over a whole folder.
+  std::size_t attachmentCount() const;
   // Streams the decoded content to a file; memory does not grow with the attachment.
   void saveAttachment(std::size_t index, const std::filesystem::path& target) const;
   void removeAttachment(std::size_t index);
@@ -87,7 +95,10 @@ class MimeMessage {
                      const std::string& displayName = "");
 
   // Streams the message out. Parts that were not touched keep their original bytes, line endings
-  // included.
+  // included. Throws PlatformError for a changed message that is not reproducible, and for the
+  // file the message was read from. The path form writes beside the target and renames, so the
+  // file appears complete or not at all (mode 0600, like mail files); the descriptor form
+  // writes at the descriptor's position and leaves syncing and closing to the caller.
   void writeTo(const std::filesystem::path& file) const;
   void writeTo(int fd) const;
 

@@ -20,8 +20,6 @@ Ref<Session> Session::open(Profile profile) {
 Session::Session(Profile profile) : profile_(std::move(profile)) {
   for (const StoreConfig& config : profile_.stores)
     stores_.push_back(std::make_shared<Store>(config, profile_.languageId));
-  explorers_ = std::make_shared<MaildirExplorers>();
-  inspectors_ = std::make_shared<MaildirInspectors>();
 }
 
 Session::~Session() {
@@ -38,6 +36,21 @@ fs::path Session::scratchDir() {
   return scratch_;
 }
 
+void Session::attachWindows(Ref<MaildirExplorers> explorers, Ref<MaildirInspectors> inspectors) {
+  explorers_ = explorers;
+  inspectors_ = inspectors;
+}
+
+Ref<MaildirExplorers> Session::explorers() const {
+  if (auto open = explorers_.lock()) return open;
+  throw PlatformError(91, "The host has no windows.");
+}
+
+Ref<MaildirInspectors> Session::inspectors() const {
+  if (auto open = inspectors_.lock()) return open;
+  throw PlatformError(91, "The host has no windows.");
+}
+
 Ref<Store> Session::storeById(const std::string& storeId) const {
   for (const Ref<Store>& store : stores_)
     if (store->storeId() == storeId) return store;
@@ -51,16 +64,16 @@ std::vector<Ref<Store>> Session::storesFor(const std::string& storeId) const {
 }
 
 Ref<ol::Folder> Session::folderObject(Ref<Store> store, const std::string& folder) {
-  return std::make_shared<MaildirFolder>(weak_from_this(), std::move(store), folder);
+  return std::make_shared<MaildirFolder>(shared_from_this(), std::move(store), folder);
 }
 
 Ref<ol::OutlookItem> Session::itemObject(Ref<Store> store, const std::string& folder,
                                          const MessageFile& file) {
-  return MaildirMailItem::open(weak_from_this(), std::move(store), folder, file);
+  return MaildirMailItem::open(shared_from_this(), std::move(store), folder, file);
 }
 
 Ref<ol::MailItem> Session::newMail() {
-  return MaildirMailItem::create(weak_from_this(), defaultStore(),
+  return MaildirMailItem::create(shared_from_this(), defaultStore(),
                                  defaultStore()->defaultFolder(ol::olFolderDrafts));
 }
 
@@ -84,7 +97,7 @@ Ref<ol::OutlookItem> Session::GetItemFromID(const std::string& entryID,
 }
 
 Ref<ol::Folders> Session::Folders() {
-  return std::make_shared<MaildirFolders>(weak_from_this());
+  return std::make_shared<MaildirFolders>(shared_from_this());
 }
 
 Ref<ol::MapiObject> Session::MAPIOBJECT() {

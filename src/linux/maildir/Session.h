@@ -38,8 +38,11 @@ class Session : public ol::NameSpace, public std::enable_shared_from_this<Sessio
   // A folder for files the session needs for a while (forwarded attachments); removed with it.
   std::filesystem::path scratchDir();
 
-  Ref<MaildirExplorers> explorers() const { return explorers_; }
-  Ref<MaildirInspectors> inspectors() const { return inspectors_; }
+  // The host's window collections. The application owns them (the windows hold items, which
+  // hold the session), so the session only refers to them; throws when there is no host.
+  void attachWindows(Ref<MaildirExplorers> explorers, Ref<MaildirInspectors> inspectors);
+  Ref<MaildirExplorers> explorers() const;
+  Ref<MaildirInspectors> inspectors() const;
 
   Ref<ol::Folder> GetDefaultFolder(int folderType) override;
   Ref<ol::Folder> GetFolderFromID(const std::string& entryID, const std::string& storeID) override;
@@ -55,8 +58,8 @@ class Session : public ol::NameSpace, public std::enable_shared_from_this<Sessio
 
   Profile profile_;
   std::vector<Ref<Store>> stores_;
-  Ref<MaildirExplorers> explorers_;
-  Ref<MaildirInspectors> inspectors_;
+  std::weak_ptr<MaildirExplorers> explorers_;
+  std::weak_ptr<MaildirInspectors> inspectors_;
   std::filesystem::path scratch_;
 };
 

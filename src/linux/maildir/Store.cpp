@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "host/platform/Error.h"
 #include "host/platform/OutlookFolders.h"
@@ -101,16 +102,25 @@ fs::path Store::folderDir(const std::string& folder) const {
 
 bool Store::folderExists(const std::string& folder) const {
   if (folder == kTopName || folder == kInboxName) return true;
-  return isFolderDirName(folder) && folder.find('/') == std::string::npos &&
-         fs::is_directory(folderDir(folder) / "cur");
+  if (!isFolderDirName(folder) || folder.find('/') != std::string::npos) return false;
+  if (fs::is_directory(folderDir(folder) / "cur")) return true;
+  auto all = allFolders();
+  return std::find(all.begin(), all.end(), folder) != all.end();
 }
 
 std::vector<std::string> Store::allFolders() const {
   std::vector<std::string> out{kInboxName};
+  std::set<std::string> seen{kInboxName};
   for (const auto& entry : fs::directory_iterator(config_.path)) {
     std::string name = entry.path().filename().string();
-    if (isFolderDirName(name) && entry.is_directory() && fs::is_directory(entry.path() / "cur"))
-      out.push_back(name);
+    if (!isFolderDirName(name) || !entry.is_directory() || !fs::is_directory(entry.path() / "cur"))
+      continue;
+    // Maildir++ allows ".A.B" without ".A"; the tree still shows A (as Dovecot does).
+    std::vector<std::string> levels = splitMaildirName(name);
+    for (std::size_t n = 1; n <= levels.size(); ++n) {
+      std::string folder = joinMaildirName({levels.begin(), levels.begin() + static_cast<long>(n)});
+      if (seen.insert(folder).second) out.push_back(folder);
+    }
   }
   return out;
 }
@@ -144,11 +154,11 @@ std::string Store::createFolder(const std::string& parent, const std::string& na
   return folder;
 }
 
-void Store::deleteFolder(const std::string& folder) {
+void Store::deleteFolder(const std::string& folder, bool permanently) {
   if (folder == kTopName || folder == kInboxName)
     throw PlatformError(5, "Invalid procedure call: the folder cannot be deleted");
   std::string deleted = defaultFolder(ol::olFolderDeletedItems);
-  bool inDeleted = folder == deleted || folder.rfind(deleted + ".", 0) == 0;
+  bool inDeleted = permanently || folder == deleted || folder.rfind(deleted + ".", 0) == 0;
   for (const std::string& candidate : allFolders()) {
     if (candidate != folder && candidate.rfind(folder + ".", 0) != 0) continue;
     if (inDeleted) {
@@ -301,6 +311,7 @@ MessageFile Store::addNew(const std::string& folder, MimeMessage& message, const
                           std::string& entryId) {
   std::string base = newUniqueBase();
   fs::path dir = folderDir(folder);
+  makeMaildir(dir);
   fs::path tmp = dir / "tmp" / base;
   fs::path target = dir / "cur" / (base + ":2," + flags);
   writeNewFile(tmp, [&](int fd) { message.writeTo(fd); });
@@ -317,6 +328,7 @@ MessageFile Store::move(const std::string& from, const MessageFile& file,
   if (from == to) return file;
   if (!folderExists(to)) throw PlatformError(76, "Path not found: folder " + to);
   std::string base = withoutUid(file.base);
+  makeMaildir(folderDir(to));
   fs::path target = folderDir(to) / "cur" / (base + ":2," + file.flags);
   index_.record(entryId, {to, base, ""});
   try {

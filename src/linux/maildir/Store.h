@@ -63,7 +63,9 @@ class Store {
   bool folderExists(const std::string& folder) const;
   std::vector<std::string> childFolders(const std::string& folder) const;
   std::string createFolder(const std::string& parent, const std::string& name);
-  void deleteFolder(const std::string& folder);
+  // Into Deleted Items with its sub-folders, as Outlook does; for good when it is already there
+  // or `permanently` is set.
+  void deleteFolder(const std::string& folder, bool permanently = false);
   std::string displayName(const std::string& folder) const;
   // The default folder of that olFolder* number, created when missing.
   std::string defaultFolder(int folderType);

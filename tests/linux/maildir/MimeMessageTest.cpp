@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/platform/Error.h"
@@ -25,25 +29,6 @@ std::string serialise(const MimeMessage& message) {
   TempDir dir;
   message.writeTo(dir / "out.eml");
   return readFile(dir / "out.eml");
-}
-
-// The bytes of `text` without the range that starts at the line `from` and ends before the next
-// line starting with `boundary` (the MIME part between two delimiters).
-std::string withoutPart(const std::string& text, const std::string& from,
-                        const std::string& boundary) {
-  auto start = text.find(from);
-  EXPECT_NE(start, std::string::npos) << from;
-  if (start == std::string::npos) return text;
-  auto end = text.find(boundary, start + from.size());
-  EXPECT_NE(end, std::string::npos) << boundary;
-  return text.substr(0, start) + text.substr(end);
-}
-
-bool hasBareLf(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
-  }
-  return false;
 }
 
 const std::vector<std::string> kGoodFixtures = {
@@ -89,7 +74,8 @@ TEST(MimeMessageRoundTrip, ChangingOneHeaderKeepsEveryOtherByte) {
   }
 }
 
-TEST(MimeMessageRoundTrip, ParseBytesMatchesParseFile) {
+// A message given as bytes (no file behind it) rewrites the same way.
+TEST(MimeMessageRoundTrip, MessageFromBytesKeepsItsBytesWhenTheSubjectChanges) {
   std::string original = readFile(fixture("alternative-two-attachments.eml"));
   auto message = MimeMessage::parseBytes(original);
   EXPECT_TRUE(message.reproducible());
@@ -121,11 +107,60 @@ TEST(MimeMessageMalformed, IsReadButNeverRewritten) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.eml"));
 }
 
+// Whether a message may be rewritten is decided by its bytes, not by how sound it looks.
+TEST(MimeMessageMalformed, ReproducibilityTable) {
+  const std::string head =
+      "From: a@example.org\nSubject: x\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=b\n\n";
+  struct Row {
+    std::string bytes;
+    bool reproducible;
+    const char* problem;
+  };
+  const Row rows[] = {
+      {head + "--b\nContent-Type: text/plain\n\nhi\n--b--\n", true, ""},
+      {head + "--b\nContent-Type: text/plain\n\nhi\n", false, "truncated message"},
+      {"From: a@example.org\r\nSubject: x\n" + head.substr(head.find("MIME")) +
+           "--b\nContent-Type: text/plain\n\nhi\n--b--\n",
+       false, "GMime does not write the message back byte for byte"},
+      {head + "--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n--b--\n", false,
+       "GMime does not write the message back byte for byte"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    auto message = MimeMessage::parseBytes(row.bytes);
+    EXPECT_EQ(message.reproducible(), row.reproducible);
+    auto problems = message.problems();
+    if (row.reproducible) {
+      EXPECT_TRUE(problems.empty());
+    } else {
+      ASSERT_FALSE(problems.empty());
+      EXPECT_NE(problems.front().find(row.problem), std::string::npos) << problems.front();
+    }
+    // A change is refused on a message that cannot be reproduced, even when the check had not
+    // been asked for before the change.
+    auto changed = MimeMessage::parseBytes(row.bytes);
+    changed.setHeader("X-Test", "1");
+    TempDir dir;
+    if (row.reproducible) {
+      EXPECT_NO_THROW(changed.writeTo(dir / "out.eml"));
+    } else {
+      EXPECT_THROW(changed.writeTo(dir / "out.eml"), PlatformError);
+    }
+  }
+}
+
 TEST(MimeMessageMalformed, NotAMessageAtAll) {
-  auto message = MimeMessage::parseBytes(std::string("\0\1\2 binary junk", 15));
-  EXPECT_FALSE(message.problems().empty() && message.reproducible() &&
-               !message.header("From").empty());
-  EXPECT_NO_THROW(message.attachments());
+  for (const std::string& bytes : {std::string("\0\1\2 binary junk", 15), std::string(),
+                                   std::string("just a line of text\n")}) {
+    auto message = MimeMessage::parseBytes(bytes);
+    EXPECT_FALSE(message.reproducible());
+    auto problems = message.problems();
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "not a MIME message"), problems.end());
+    EXPECT_TRUE(message.attachments().empty());
+    EXPECT_EQ(message.bodyFormat(), 0);
+    EXPECT_EQ(serialise(message), bytes);
+  }
 }
 
 TEST(MimeMessageMalformed, MissingFileThrowsFileNotFound) {
@@ -174,6 +209,49 @@ TEST(MimeMessageHeaders, SetRecipientsAndRemoveHeader) {
   EXPECT_EQ(reread.header("Message-ID"), "");
   EXPECT_EQ(reread.subject(), "Grüße");
   EXPECT_EQ(*reread.textBody(), *MimeMessage::parseFile(fixture("plain.eml")).textBody());
+}
+
+TEST(MimeMessageRoundTrip, WritesToAPipe) {
+  std::string original = readFile(fixture("crlf.eml"));
+  auto message = MimeMessage::parseFile(fixture("crlf.eml"));
+  message.setSubject("Piped");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string received;
+  std::thread reader([&] {
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, n);
+  });
+  message.writeTo(fds[1]);
+  close(fds[1]);
+  reader.join();
+  close(fds[0]);
+  EXPECT_NE(received.find("Subject: Piped\r\n"), std::string::npos);
+  EXPECT_EQ(received.substr(received.find("Date:")), original.substr(original.find("Date:")));
+}
+
+// Untouched parts are read from the original file until the message is gone, so that file
+// must never be the target.
+TEST(MimeMessageRoundTrip, NeverWritesOverItsOwnFile) {
+  TempDir dir;
+  std::string original = readFile(fixture("alternative-two-attachments.eml"));
+  writeFile(dir / "mail.eml", original);
+  auto message = MimeMessage::parseFile(dir / "mail.eml");
+  message.setSubject("Changed");
+  int fd = open((dir / "mail.eml").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_THROW(message.writeTo(fd), PlatformError);
+  close(fd);
+  EXPECT_THROW(message.saveAttachment(0, dir / "mail.eml"), PlatformError);
+  EXPECT_EQ(readFile(dir / "mail.eml"), original);
+
+  // Writing to its path replaces the file, and the message stays readable from the old one.
+  message.writeTo(dir / "mail.eml");
+  message.saveAttachment(1, dir / "data.csv");
+  EXPECT_EQ(readFile(dir / "data.csv"), "id,value\n1,42\n2,43\n");
+  EXPECT_EQ(MimeMessage::parseFile(dir / "mail.eml").subject(), "Changed");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(MimeMessageHeaders, UnchangedRecipientsKeepTheirBytes) {

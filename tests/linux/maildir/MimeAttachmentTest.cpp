@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/platform/Error.h"
+#include "linux/maildir/MimeMessage.h"
+#include "support/TempDir.h"
+
+namespace qb::maildir {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::testData;
+using test::writeFile;
+
+std::string fixture(const std::string& name) {
+  return testData("mime/" + name);
+}
+
+std::string serialise(const MimeMessage& message) {
+  TempDir dir;
+  message.writeTo(dir / "out.eml");
+  return readFile(dir / "out.eml");
+}
+
+// The original bytes without one MIME part: from the delimiter line that opens it up to the
+// next delimiter line.
+std::string withoutPart(const std::string& text, const std::string& opening,
+                        const std::string& delimiter) {
+  auto start = text.find(opening);
+  EXPECT_NE(start, std::string::npos) << opening;
+  if (start == std::string::npos) return text;
+  auto end = text.find(delimiter, start + opening.size());
+  EXPECT_NE(end, std::string::npos) << delimiter;
+  return text.substr(0, start) + text.substr(end);
+}
+
+bool hasBareLf(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
+  }
+  return false;
+}
+
+// The error number a call fails with, 0 when it does not fail.
+template <typename F>
+long errorNumber(F&& call) {
+  try {
+    call();
+  } catch (const PlatformError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+std::vector<std::string> fileNames(const MimeMessage& message) {
+  std::vector<std::string> names;
+  for (const auto& a : message.attachments()) names.push_back(a.fileName);
+  return names;
+}
+
+TEST(MimeAttachments, FileNamesAreDecoded) {
+  struct Row {
+    const char* file;
+    std::vector<std::string> names;
+  };
+  const Row rows[] = {
+      {"filenames-rfc2231.eml", {"Prüfbericht März.pdf", "Grüße an Ärzte.txt"}},
+      {"filenames-rfc2047.eml", {"Angebot Übersicht.docx", "Straße.jpg"}},
+      {"alternative-two-attachments.eml", {"report.pdf", "data.csv"}},
+      {"html-cid.eml", {"logo.png"}},
+      {"tnef.eml", {"winmail.dat"}},
+      {"attached-message.eml", {"Meeting notes.eml"}},
+      {"smime-signed.eml", {}},
+      {"smime-encrypted.eml", {}},
+      {"calendar-request.eml", {}},
+      {"plain.eml", {}},
+      {"crlf.eml", {"notes.txt", "data.bin"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    auto message = MimeMessage::parseFile(fixture(row.file));
+    EXPECT_EQ(message.attachmentCount(), row.names.size());
+    EXPECT_EQ(fileNames(message), row.names);
+  }
+}
+
+// A signature or an enveloped message is the message's security, not a file; the same types
+// attached inside a message are files the user can save.
+TEST(MimeAttachments, SecurityPartsAreNoFilesButAttachedOnesAre) {
+  auto signedMixed = MimeMessage::parseBytes(
+      "From: a@example.org\nMIME-Version: 1.0\nContent-Type: multipart/signed; "
+      "protocol=\"application/pkcs7-signature\"; boundary=s\n\n"
+      "--s\nContent-Type: multipart/mixed; boundary=m\n\n"
+      "--m\nContent-Type: text/plain\n\nSigned text.\n"
+      "--m\nContent-Type: application/pdf; name=a.pdf\nContent-Transfer-Encoding: base64\n\n"
+      "JVBERi0xLjQK\n--m--\n"
+      "--s\nContent-Type: application/pkcs7-signature; name=smime.p7s\n\nxx\n--s--\n");
+  EXPECT_EQ(fileNames(signedMixed), std::vector<std::string>{"a.pdf"});
+  EXPECT_EQ(signedMixed.textBody(), "Signed text.");
+  EXPECT_EQ(signedMixed.messageClass(), "IPM.Note.SMIME.MultipartSigned");
+
+  auto attachedP7m = MimeMessage::parseBytes(
+      "From: a@example.org\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=m\n\n"
+      "--m\nContent-Type: text/plain\n\nThe signed contract.\n"
+      "--m\nContent-Type: application/pkcs7-mime; name=contract.pdf.p7m\n\nxx\n--m--\n");
+  EXPECT_EQ(fileNames(attachedP7m), std::vector<std::string>{"contract.pdf.p7m"});
+  EXPECT_EQ(attachedP7m.messageClass(), "IPM.Note");
+}
+
+TEST(MimeAttachments, DescribeTypeSizeContentIdAndInline) {
+  auto html = MimeMessage::parseFile(fixture("html-cid.eml"));
+  auto logo = html.attachments().at(0);
+  EXPECT_EQ(logo.type, 1);
+  EXPECT_EQ(logo.contentId, "logo@example.org");
+  EXPECT_TRUE(logo.inlinePart);
+  EXPECT_EQ(logo.mimeType, "image/png");
+  EXPECT_EQ(logo.size, 70u);
+
+  auto mixed = MimeMessage::parseFile(fixture("alternative-two-attachments.eml"));
+  auto csv = mixed.attachments().at(1);
+  EXPECT_FALSE(csv.inlinePart);
+  EXPECT_EQ(csv.contentId, "");
+  EXPECT_EQ(csv.displayName, "data.csv");
+  EXPECT_EQ(csv.size, std::string("id,value\n1,42\n2,43\n").size());
+
+  auto forwarded = MimeMessage::parseFile(fixture("attached-message.eml"));
+  auto inner = forwarded.attachments().at(0);
+  EXPECT_EQ(inner.type, 5);
+  EXPECT_EQ(inner.displayName, "Meeting notes");
+  EXPECT_EQ(inner.mimeType, "message/rfc822");
+  TempDir dir;
+  forwarded.saveAttachment(0, dir / "inner.eml");
+  EXPECT_EQ(inner.size, readFile(dir / "inner.eml").size());
+  auto reread = MimeMessage::parseFile(dir / "inner.eml");
+  EXPECT_EQ(reread.subject(), "Meeting notes");
+  EXPECT_EQ(fileNames(reread), std::vector<std::string>{"inner.bin"});
+}
+
+TEST(MimeAttachments, SaveWritesDecodedContent) {
+  TempDir dir;
+  auto mixed = MimeMessage::parseFile(fixture("alternative-two-attachments.eml"));
+  mixed.saveAttachment(0, dir / "report.pdf");
+  EXPECT_EQ(readFile(dir / "report.pdf"),
+            "%PDF-1.4\n%\xC3\xA4\xC3\xBC\xC3\xB6\xC3\x9F\n1 0 obj\n"
+            "<</Type/Catalog>>\nendobj\ntrailer\n<</Root 1 0 R>>\n"
+            "%%EOF\n");
+  mixed.saveAttachment(1, dir / "data.csv");
+  EXPECT_EQ(readFile(dir / "data.csv"), "id,value\n1,42\n2,43\n");
+
+  auto crlf = MimeMessage::parseFile(fixture("crlf.eml"));
+  crlf.saveAttachment(1, dir / "data.bin");
+  EXPECT_EQ(readFile(dir / "data.bin"), std::string("\0\1\2\3\4\5\6\7", 8));
+
+  EXPECT_EQ(errorNumber([&] { mixed.saveAttachment(2, dir / "x"); }), 9);
+  EXPECT_EQ(errorNumber([&] { mixed.saveAttachment(0, dir / "missing-folder" / "x"); }), 76);
+  EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+}
+
+TEST(MimeAttachments, RemoveKeepsEveryOtherPartByteForByte) {
+  struct Row {
+    const char* file;
+    std::size_t index;
+    const char* opening;    // the delimiter line and first header of the removed part
+    const char* delimiter;  // the next delimiter
+  };
+  const Row rows[] = {
+      {"alternative-two-attachments.eml", 0, "--mix-1\nContent-Type: application/pdf", "--mix-1"},
+      {"alternative-two-attachments.eml", 1, "--mix-1\nContent-Type: text/csv", "--mix-1--"},
+      {"html-cid.eml", 0, "--rel-1\nContent-Type: image/png", "--rel-1--"},
+      {"attached-message.eml", 0, "--mix-2\nContent-Type: message/rfc822", "--mix-2--"},
+      {"filenames-rfc2231.eml", 1, "--fn-1\nContent-Type: text/plain; charset=utf-8", "--fn-1--"},
+      {"crlf.eml", 0, "--crlf-1\r\nContent-Type: text/plain; name=", "--crlf-1\r\n"},
+      {"crlf.eml", 1, "--crlf-1\r\nContent-Type: application/octet-stream", "--crlf-1--"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " #" + std::to_string(row.index));
+    std::string original = readFile(fixture(row.file));
+    auto message = MimeMessage::parseFile(fixture(row.file));
+    auto before = fileNames(message);
+    message.removeAttachment(row.index);
+    before.erase(before.begin() + static_cast<long>(row.index));
+    EXPECT_EQ(fileNames(message), before);
+    std::string written = serialise(message);
+    EXPECT_EQ(written, withoutPart(original, row.opening, row.delimiter));
+    EXPECT_EQ(fileNames(MimeMessage::parseBytes(written)), before);
+  }
+}
+
+TEST(MimeAttachments, RemoveTheOnlyPartOfASinglePartMessage) {
+  auto message = MimeMessage::parseBytes(
+      "From: a@example.org\nSubject: only a file\nMIME-Version: 1.0\n"
+      "Content-Type: application/pdf; name=\"a.pdf\"\nContent-Transfer-Encoding: base64\n\n"
+      "JVBERi0xLjQK\n");
+  ASSERT_EQ(fileNames(message), std::vector<std::string>{"a.pdf"});
+  message.removeAttachment(0);
+  auto reread = MimeMessage::parseBytes(serialise(message));
+  EXPECT_TRUE(reread.attachments().empty());
+  EXPECT_EQ(reread.subject(), "only a file");
+  EXPECT_THROW(message.removeAttachment(0), PlatformError);
+}
+
+TEST(MimeAttachments, AddAtPositionKeepsTheRestByteForByte) {
+  TempDir dir;
+  writeFile(dir / "Anhang für Jörg.txt", "hello\nworld\n");
+  std::string original = readFile(fixture("alternative-two-attachments.eml"));
+  auto message = MimeMessage::parseFile(fixture("alternative-two-attachments.eml"));
+  message.addAttachment(dir / "Anhang für Jörg.txt", 1);
+  std::filesystem::remove(dir / "Anhang für Jörg.txt");  // the message has its own copy
+
+  EXPECT_EQ(fileNames(message),
+            (std::vector<std::string>{"report.pdf", "Anhang für Jörg.txt", "data.csv"}));
+  std::string written = serialise(message);
+  EXPECT_NE(written.find("filename*=UTF-8''Anhang%20f%C3%BCr%20J%C3%B6rg.txt"), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("Content-Transfer-Encoding: base64"), std::string::npos);
+  EXPECT_EQ(withoutPart(written, "--mix-1\nContent-Type: text/plain; name", "--mix-1"), original);
+
+  auto reread = MimeMessage::parseBytes(written);
+  ASSERT_EQ(reread.attachments().size(), 3u);
+  EXPECT_EQ(reread.attachments()[1].fileName, "Anhang für Jörg.txt");
+  EXPECT_EQ(reread.attachments()[1].size, 12u);
+  reread.saveAttachment(1, dir / "back.txt");
+  EXPECT_EQ(readFile(dir / "back.txt"), "hello\nworld\n");
+}
+
+TEST(MimeAttachments, AddToASinglePartMessageMakesItMixed) {
+  TempDir dir;
+  writeFile(dir / "table.csv", "a,b\n");
+  auto message = MimeMessage::parseFile(fixture("plain.eml"));
+  message.addAttachment(dir / "table.csv", 99, "Tabelle.csv");
+  auto reread = MimeMessage::parseBytes(serialise(message));
+  EXPECT_EQ(fileNames(reread), std::vector<std::string>{"Tabelle.csv"});
+  EXPECT_EQ(reread.textBody(), MimeMessage::parseFile(fixture("plain.eml")).textBody());
+  EXPECT_EQ(reread.bodyFormat(), 1);
+  EXPECT_EQ(reread.header("Content-Type").rfind("multipart/mixed", 0), 0u);
+}
+
+TEST(MimeAttachments, CrLfMessagesStayCrLfWhenChanged) {
+  TempDir dir;
+  writeFile(dir / "new.txt", "line one\nline two\n");
+  auto message = MimeMessage::parseFile(fixture("crlf.eml"));
+  message.addAttachment(dir / "new.txt", 0);
+  message.setSubject("Still CR LF");
+  std::string written = serialise(message);
+  EXPECT_FALSE(hasBareLf(written)) << written;
+  auto reread = MimeMessage::parseBytes(written);
+  EXPECT_EQ(fileNames(reread), (std::vector<std::string>{"new.txt", "notes.txt", "data.bin"}));
+
+  auto html = MimeMessage::parseFile(fixture("crlf.eml"));
+  html.setHtmlBody("<p>Hallo <b>Welt</b></p><p>Zweite Zeile</p>");
+  written = serialise(html);
+  EXPECT_FALSE(hasBareLf(written)) << written;
+  EXPECT_NE(written.find("note one\r\nnote two\r\n"), std::string::npos);
+}
+
+// Detaching a file and attaching it again brings back the same content and leaves the rest of
+// the message as it was.
+TEST(MimeAttachments, DetachAndReattachRestoresTheContent) {
+  TempDir dir;
+  std::string original = readFile(fixture("alternative-two-attachments.eml"));
+  auto message = MimeMessage::parseFile(fixture("alternative-two-attachments.eml"));
+  message.saveAttachment(0, dir / "report.pdf");
+  message.removeAttachment(0);
+  message.addAttachment(dir / "report.pdf", 0);
+  std::string written = serialise(message);
+  auto reread = MimeMessage::parseBytes(written);
+  EXPECT_EQ(fileNames(reread), (std::vector<std::string>{"report.pdf", "data.csv"}));
+  EXPECT_EQ(reread.attachments()[0].mimeType, "application/pdf");
+  reread.saveAttachment(0, dir / "again.pdf");
+  EXPECT_EQ(readFile(dir / "again.pdf"), readFile(dir / "report.pdf"));
+  EXPECT_EQ(withoutPart(written, "--mix-1\nContent-Type: application/pdf", "--mix-1"),
+            withoutPart(original, "--mix-1\nContent-Type: application/pdf", "--mix-1"));
+}
+
+TEST(MimeAttachments, AddRejectsAMissingFile) {
+  auto message = MimeMessage::parseFile(fixture("plain.eml"));
+  EXPECT_EQ(errorNumber([&] { message.addAttachment("/nonexistent/quillbox/file.pdf", 0); }), 53);
+  EXPECT_EQ(errorNumber([&] { message.removeAttachment(0); }), 9);
+  EXPECT_FALSE(message.modified());
+}
+
+}  // namespace
+}  // namespace qb::maildir
