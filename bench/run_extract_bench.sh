@@ -212,7 +212,7 @@ bench_set() {
     awk -v n="$name" -v s="$secs" -v y="$sync_secs" -v c="$cpu" -v kb="$kb" -v in_b="$input_bytes" \
       -v mp="$munpack_secs" -v cp="$cp_secs" -v f="$files" -v b="$bytes" -v i="$intact" \
       -v note="$([ "$state" = ok ] || echo "  $state")" 'BEGIN {
-        printf "%-9s %8.2f %7.2f %7.2f %8.1f %12.1f %10.2f %6.2f %6s %11s %7s%s\n",
+        printf "%-9s %8.2f %7.2f %7.2f %8.1f %12.1f %10.2f %6.3f %6s %11s %7s%s\n",
           n, s, y, c, in_b / 1e6 / s, kb / 1024, mp / s, cp / s, f, b, i, note }'
   done
   echo
