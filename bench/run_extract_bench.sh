@@ -7,9 +7,9 @@
 #   bench/run_extract_bench.sh [--mails 2000] [--attachment-mb 500] [--big-mb 100] [--seed 1]
 #                              [--work DIR] [--keep]
 #
-# The Maildirs and every tool's output live under --work (default: $TMPDIR or /tmp), never in the
-# source tree; they are removed at the end unless --keep is given. Kept Maildirs with the same
-# parameters are reused by the next run.
+# The Maildirs and every tool's output live in a folder quillbox-extract-bench under --work
+# (default: $TMPDIR or /tmp), never in the source tree; it is removed at the end unless --keep is
+# given. Kept Maildirs with the same parameters are reused by the next run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +17,7 @@ mails=2000
 attachment_mb=500
 big_mb=100
 seed=1
-work=${TMPDIR:-/tmp}/quillbox-extract-bench
+work=${TMPDIR:-/tmp}
 keep=0
 while [ $# -gt 0 ]; do
   case $1 in
@@ -35,12 +35,12 @@ done
 for tool in munpack ripmime /usr/bin/time python3 sha1sum; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
 done
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+work=$(cd "$work" && pwd)/quillbox-extract-bench
 case $work/ in "$repo"/*) echo "--work must lie outside the source tree" >&2; exit 2 ;; esac
+mkdir -p "$work"
 
 # Room on disk for both Maildirs, one working copy and one tool's output at a time.
-need=$(awk -v a="$attachment_mb" -v b="$big_mb" 'BEGIN { printf "%d", (a * 3.5 + b * 2 * 1.4) * 1e6 }')
+need=$(awk -v a="$attachment_mb" -v b="$big_mb" 'BEGIN { printf "%d", (a * 3.5 + b * 8) * 1e6 }')
 avail=$(df --output=avail -B1 "$work" | tail -n 1)
 if [ "$avail" -lt "$need" ]; then
   echo "only $((avail / 1000000)) MB free under $work, need about $((need / 1000000)) MB" >&2
