@@ -1,6 +1,7 @@
 #include "linux/maildir/FileOps.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,21 @@ void renameNoReplace(const fs::path& from, const fs::path& to) {
 
 void unlinkFile(const fs::path& file) {
   if (::unlink(file.c_str()) != 0) fail("Cannot remove", file, errno);
+}
+
+FileLock::FileLock(const fs::path& file)
+    : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  if (fd_ < 0) fail("Cannot open", file, errno);
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    ::close(fd_);
+    fail("Cannot lock", file, err);
+  }
+}
+
+FileLock::~FileLock() {
+  ::close(fd_);
 }
 
 }  // namespace qb::maildir

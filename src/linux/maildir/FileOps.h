@@ -25,4 +25,18 @@ struct timespec modificationTime(const std::filesystem::path& file);
 void renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 void unlinkFile(const std::filesystem::path& file);
 
+// An exclusive advisory lock (flock) on a file, held for the object's lifetime. Another process
+// that opens the same store waits while a write is between its steps, instead of taking the
+// half-done write for a crashed one.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& file);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace qb::maildir

@@ -23,6 +23,7 @@ namespace {
 
 const char* kIndexFile = "quillbox-ids";
 const char* kStoreIdFile = "quillbox-store-id";
+const char* kLockFile = "quillbox-lock";
 
 std::string randomHex() {
   std::random_device rd;
@@ -87,7 +88,6 @@ Store::Store(StoreConfig config, int languageId)
     throw PlatformError(76, "Path not found: " + config_.path.string());
   makeMaildir(config_.path);
   storeId_ = readStoreId(config_.path);
-  index_.load();
   recover();
 }
 
@@ -276,6 +276,7 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   if (!message.reproducible())
     throw PlatformError(75, "The message cannot be written back without changing it: " +
                                 original.path.filename().string());
+  FileLock lock(config_.path / kLockFile);
   struct timespec mtime = modificationTime(original.path);
   if (message.header(kEntryIdHeader) != entryId) message.setHeader(kEntryIdHeader, entryId);
   std::string base = newUniqueBase();
@@ -327,6 +328,7 @@ MessageFile Store::move(const std::string& from, const MessageFile& file,
                         const std::string& entryId, const std::string& to) {
   if (from == to) return file;
   if (!folderExists(to)) throw PlatformError(76, "Path not found: folder " + to);
+  FileLock lock(config_.path / kLockFile);
   std::string base = withoutUid(file.base);
   makeMaildir(folderDir(to));
   fs::path target = folderDir(to) / "cur" / (base + ":2," + file.flags);
@@ -393,11 +395,33 @@ void Store::onAdded(std::function<void(const std::string&, const MessageFile&)> 
   addedListeners_.push_back(std::move(listener));
 }
 
+void Store::watch(const std::string& folder) {
+  if (watched_.count(folder)) return;
+  std::set<std::string>& known = watched_[folder];
+  for (const MessageFile& file : listMessages(folder)) known.insert(file.base);
+}
+
+void Store::poll() {
+  for (auto& [folder, known] : watched_)
+    for (const MessageFile& file : listMessages(folder))
+      if (known.insert(file.base).second) notifyAdded(folder, file);
+}
+
 void Store::notifyAdded(const std::string& folder, const MessageFile& file) {
+  auto watched = watched_.find(folder);
+  if (watched != watched_.end()) watched->second.insert(file.base);
   for (auto& listener : addedListeners_) listener(folder, file);
 }
 
 void Store::recover() {
+  std::optional<FileLock> lock;
+  try {
+    lock.emplace(config_.path / kLockFile);
+  } catch (const PlatformError&) {
+    index_.load();  // a read-only store: nothing we could have left half-written
+    return;
+  }
+  index_.load();  // after the lock: what another process finished while we waited
   auto pending = index_.pending();
   if (pending.empty()) return;
   for (const auto& [id, entry] : pending) {

@@ -150,6 +150,21 @@ TEST(MaildirSession, ForwardCarriesTheAttachments) {
   EXPECT_EQ(forward->Subject(), "FW: Report and data");
 }
 
+TEST(MaildirSession, ACalendarInvitationIsAMeetingItem) {
+  TestStore store;
+  store.deliver(mimeFixture("calendar-request.eml"), "1.M1.host:2,S");
+  store.deliver(mimeFixture("plain.eml"), "2.M2.host:2,S");
+  auto items = store.open()->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  items->Sort("[ReceivedTime]", false);
+  std::vector<int> classes;
+  for (long i = 1; i <= items->Count(); ++i) classes.push_back(items->Item(i)->Class());
+  EXPECT_EQ(classes, (std::vector<int>{ol::olMeetingRequest, ol::olMail}));
+  auto meeting = std::dynamic_pointer_cast<ol::MeetingItem>(items->Item(1));
+  ASSERT_TRUE(meeting);
+  EXPECT_EQ(meeting->MessageClass(), "IPM.Schedule.Meeting.Request");
+  EXPECT_FALSE(meeting->GetAssociatedAppointment(false));
+}
+
 struct SaveAsCase {
   int type;
   std::string expected;
