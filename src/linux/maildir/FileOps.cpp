@@ -58,6 +58,10 @@ void syncAndClose(Fd& fd, const fs::path& path) {
 
 }  // namespace
 
+void makeMaildirDirs(const fs::path& dir) {
+  for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(dir / sub);
+}
+
 void appendDurably(const fs::path& file, const std::string& text) {
   Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
   if (fd.get() < 0) fail("Cannot open", file, errno);

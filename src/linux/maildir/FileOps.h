@@ -9,6 +9,8 @@
 // path and the system's reason when it fails.
 namespace qb::maildir {
 
+// Creates a Maildir's cur/, new/ and tmp/ (and the folder itself) where missing.
+void makeMaildirDirs(const std::filesystem::path& dir);
 // Appends text to the file (creating it) and syncs it.
 void appendDurably(const std::filesystem::path& file, const std::string& text);
 // Replaces the file's content atomically: a temporary beside it, synced, renamed over it.

@@ -58,7 +58,10 @@ TEST(MaildirSession, ExplorersAndInspectorsRaiseTheirEventsInOrder) {
 
 TEST(MaildirSession, SendIsCancellableAndPutsTheMailIntoTheOutbox) {
   TestStore store;
-  auto app = store.open();
+  Profile profile = store.profile();
+  profile.userName = "Jane Doe";
+  profile.address = "jane@example.org";
+  auto app = std::make_shared<MaildirApplication>(Session::open(profile));
   auto mail = asMail(app->CreateItem(ol::olMailItem));
   mail->SetSubject("Angebot");
   mail->Recipients()->Add("Bob Baker <bob@example.com>");
@@ -77,6 +80,9 @@ TEST(MaildirSession, SendIsCancellableAndPutsTheMailIntoTheOutbox) {
   EXPECT_EQ(sent->Subject(), "Angebot");
   EXPECT_EQ(sent->Recipients()->Count(), 2);
   EXPECT_EQ(sent->Recipients()->Item(2)->Type(), ol::olCC);
+  EXPECT_EQ(sent->SenderName(), "Jane Doe");
+  EXPECT_EQ(sent->SenderEmailAddress(), "jane@example.org");
+  EXPECT_FALSE(sent->UnRead());
 }
 
 TEST(MaildirSession, DeleteGoesToDeletedItemsThenForGood) {
@@ -120,6 +126,18 @@ TEST(MaildirSession, UserPropertiesAreKeptInTheMessageAndRaisePropertyChange) {
   EXPECT_EQ(mail->To(), "Bob; anna@example.org");
   props->Find("QuillboxCheck")->Delete();
   EXPECT_EQ(props->Count(), 1);
+}
+
+TEST(MaildirSession, UserPropertyNamesFromTheMessageAreReadLeniently) {
+  TestStore store;
+  store.deliver(readFile(testData("maildir/user-properties.eml")), "1.M1.host:2,S");
+  auto mail = store.open()->Session()->GetDefaultFolder(ol::olFolderInbox)->Items()->Item(1);
+  auto props = mail->UserProperties();
+  ASSERT_EQ(props->Count(), 3);
+  EXPECT_EQ(props->Item(2)->Name(), "_ZZ");
+  EXPECT_EQ(props->Item(3)->Name(), "Quillbox Action");
+  EXPECT_EQ(props->Find("Quillbox Action")->Value(), "Forward");
+  EXPECT_EQ(props->Find("QuillboxCheck")->Value(), "New");
 }
 
 TEST(MaildirSession, ReplyAndForwardRaiseTheirEventsWithTheNewMail) {
