@@ -7,8 +7,11 @@
 #include "forms/Forms.h"
 #include "forms/WindowFlags.h"
 #include "host/AddinState.h"
+#include "host/platform/CodePage.h"
 #include "host/platform/Error.h"
 #include "host/platform/ErrorReporter.h"
+#include "host/platform/EventLoop.h"
+#include "host/platform/FileDigest.h"
 #include "host/platform/HostWindows.h"
 #include "host/platform/KeyState.h"
 #include "host/platform/KnownFolders.h"
@@ -16,6 +19,7 @@
 #include "host/platform/Outlook.h"
 #include "host/platform/Registry.h"
 #include "host/platform/SafeOutlook.h"
+#include "host/platform/Shell.h"
 #include "settings/Settings.h"
 
 namespace qb {
@@ -33,6 +37,10 @@ struct PlatformServices {
   std::function<Ref<ErrorReporter>()> createErrorReporter;
   // The add-in's own file version ("1.5.2.0").
   std::string fileVersion;
+  Shell& shell;
+  FileDigest& digest;
+  EventLoop& eventLoop;
+  CodePage& codePage;  // the 8-bit code page of the files written for other tools
 };
 
 // The window-open flags live in the settings, section "General", keyed by the dialog's name.
