@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "linux/desktop/IconvCodePage.h"
@@ -123,8 +124,12 @@ TEST(ShellLinkTest, ReadsTheTargetOfShortcuts) {
       {"header only", header(0x02), ""},
       {"link information cut short", localLink("C:\\x.pdf").substr(0, 0x4C + 10 + 12), ""},
   };
+  int n = 0;
   for (const auto& c : cases) {
     EXPECT_EQ(ReadShellLinkTarget(c.bytes, codePage), c.expected) << c.what;
+    // For a check of the built shortcuts with an independent reader (lnkinfo of liblnk).
+    if (const char* out = std::getenv("QUILLBOX_LNK_OUT"))
+      test::writeFile(std::string(out) + "/" + std::to_string(++n) + ".lnk", c.bytes);
   }
 }
 
