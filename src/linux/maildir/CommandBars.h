@@ -1,0 +1,17 @@
+#pragma once
+
+#include "host/platform/OutlookUi.h"
+
+// Office command bars held in memory: what the add-in builds on older hosts, for a renderer to
+// show. Ids of the host's own controls that the add-in looks for exist on the bars from the start.
+namespace qb::maildir {
+
+inline constexpr long kIdClose = 1891;
+inline constexpr long kIdCloseAndLogOff = 752;
+
+// "Menu Bar" (with a "File" popup holding Close and Close and Log Off) and "Standard".
+Ref<ol::CommandBars> explorerCommandBars();
+// "Menu Bar" and "Standard" of an item window.
+Ref<ol::CommandBars> inspectorCommandBars();
+
+}  // namespace qb::maildir

@@ -1,0 +1,106 @@
+#include "linux/maildir/IdentityIndex.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "host/platform/Error.h"
+#include "linux/maildir/FileOps.h"
+
+namespace qb::maildir {
+
+namespace fs = std::filesystem;
+
+IdentityIndex::IdentityIndex(fs::path file) : file_(std::move(file)) {}
+
+void IdentityIndex::load() {
+  byId_.clear();
+  byLocation_.clear();
+  std::ifstream in(file_);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::stringstream parts(line);
+    std::string field;
+    while (std::getline(parts, field, '\t')) fields.push_back(field);
+    // A torn last line from a crash has fewer fields; it announced nothing that happened.
+    if (fields.size() < 3 || fields[0].empty()) continue;
+    apply(fields[0], {fields[1], fields[2], fields.size() > 3 ? fields[3] : ""});
+  }
+}
+
+const IdentityEntry* IdentityIndex::find(const std::string& entryId) const {
+  auto it = byId_.find(entryId);
+  return it == byId_.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> IdentityIndex::idOf(const std::string& folder,
+                                               const std::string& base) const {
+  auto it = byLocation_.find({folder, base});
+  if (it == byLocation_.end()) return std::nullopt;
+  return it->second;
+}
+
+void IdentityIndex::apply(const std::string& entryId, const IdentityEntry& entry) {
+  auto old = byId_.find(entryId);
+  if (old != byId_.end()) byLocation_.erase({old->second.folder, old->second.base});
+  byId_[entryId] = entry;
+  byLocation_[{entry.folder, entry.base}] = entryId;
+}
+
+void IdentityIndex::record(const std::string& entryId, const IdentityEntry& entry) {
+  std::string line = entryId + "\t" + entry.folder + "\t" + entry.base;
+  if (!entry.replacedBase.empty()) line += "\t" + entry.replacedBase;
+  line += "\n";
+  appendDurably(file_, line);
+  apply(entryId, entry);
+}
+
+std::map<std::string, IdentityEntry> IdentityIndex::pending() const {
+  std::map<std::string, IdentityEntry> out;
+  for (const auto& [id, entry] : byId_)
+    if (!entry.replacedBase.empty()) out[id] = entry;
+  return out;
+}
+
+void IdentityIndex::compact() {
+  std::string text;
+  for (auto& [id, entry] : byId_) {
+    entry.replacedBase.clear();
+    text += id + "\t" + entry.folder + "\t" + entry.base + "\n";
+  }
+  replaceDurably(file_, text);
+}
+
+std::string hexEncode(const std::string& bytes) {
+  const char* digits = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string hexDecode(const std::string& hex) {
+  if (hex.size() % 2) return "";
+  std::string out;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int hi = std::isxdigit(static_cast<unsigned char>(hex[i]))
+                 ? std::stoi(hex.substr(i, 1), nullptr, 16)
+                 : -1;
+    int lo = std::isxdigit(static_cast<unsigned char>(hex[i + 1]))
+                 ? std::stoi(hex.substr(i + 1, 1), nullptr, 16)
+                 : -1;
+    if (hi < 0 || lo < 0) return "";
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+}  // namespace qb::maildir

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+// Where each message whose file name no longer tells its identity lives now. A message that was
+// never rewritten or moved is found by its EntryID alone (the EntryID is its original base name,
+// hex-encoded); once it was saved under a new name or moved, this index says where it went.
+//
+// The index is an append-only journal beside the store ("quillbox-ids", one line per change:
+// entry id, folder, base, and for a rewrite in progress the base it replaces). Every line is
+// written and synced before the file-system step it announces, so after a crash the journal
+// knows both names and the next open can resolve a duplicate or fall back to the old file.
+namespace qb::maildir {
+
+struct IdentityEntry {
+  std::string folder;        // Maildir++ name
+  std::string base;          // current base name
+  std::string replacedBase;  // while a rewrite is pending: the base of the original
+};
+
+class IdentityIndex {
+ public:
+  explicit IdentityIndex(std::filesystem::path file);
+
+  // Loads the journal (last line per id wins). Missing file: empty index.
+  void load();
+  const IdentityEntry* find(const std::string& entryId) const;
+  // The id recorded for a file, or nullopt when the index names none.
+  std::optional<std::string> idOf(const std::string& folder, const std::string& base) const;
+  // Appends the line, syncs it and updates the maps.
+  void record(const std::string& entryId, const IdentityEntry& entry);
+  // Every entry that still has a pending rewrite.
+  std::map<std::string, IdentityEntry> pending() const;
+  // Writes the current state as a fresh journal (atomically) without pending markers.
+  void compact();
+
+ private:
+  void apply(const std::string& entryId, const IdentityEntry& entry);
+
+  std::filesystem::path file_;
+  std::map<std::string, IdentityEntry> byId_;
+  std::map<std::pair<std::string, std::string>, std::string> byLocation_;
+};
+
+// EntryIDs are the hex form of a message's identity base.
+std::string hexEncode(const std::string& bytes);
+std::string hexDecode(const std::string& hex);  // "" when not valid hex
+
+}  // namespace qb::maildir

@@ -1,0 +1,69 @@
+#include "linux/maildir/MaildirAttachments.h"
+
+#include "host/platform/Error.h"
+
+namespace qb::maildir {
+
+namespace {
+
+[[noreturn]] void outOfRange(long index) {
+  throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+}
+
+}  // namespace
+
+MimeAttachment MaildirAttachment::info() {
+  auto list = mail_->mime().attachments();
+  if (index_ < 1 || index_ > static_cast<long>(list.size())) outOfRange(index_);
+  return list[static_cast<std::size_t>(index_ - 1)];
+}
+
+std::string MaildirAttachment::FileName() {
+  return info().fileName;
+}
+std::string MaildirAttachment::DisplayName() {
+  return info().displayName;
+}
+int MaildirAttachment::Type() {
+  return info().type;
+}
+long MaildirAttachment::Size() {
+  return static_cast<long>(info().size);
+}
+
+void MaildirAttachment::SaveAsFile(const std::string& path) {
+  info();
+  mail_->mime().saveAttachment(static_cast<std::size_t>(index_ - 1), path);
+}
+
+void MaildirAttachment::Delete() {
+  info();
+  mail_->mime().removeAttachment(static_cast<std::size_t>(index_ - 1));
+  mail_->markChanged("Attachments");
+}
+
+long MaildirAttachments::Count() {
+  return static_cast<long>(mail_->mime().attachments().size());
+}
+
+Ref<ol::Attachment> MaildirAttachments::Item(long index) {
+  if (index < 1 || index > Count()) outOfRange(index);
+  return std::make_shared<MaildirAttachment>(mail_, index);
+}
+
+Ref<ol::Attachment> MaildirAttachments::Add(const std::string& source, long position,
+                                            const std::string& displayName) {
+  long count = Count();
+  long at = position < 1 || position > count ? count + 1 : position;
+  mail_->mime().addAttachment(source, static_cast<std::size_t>(at - 1), displayName);
+  mail_->markChanged("Attachments");
+  auto added = std::make_shared<MaildirAttachment>(mail_, at);
+  mail_->Events().AttachmentAdd.emit(added);
+  return added;
+}
+
+void MaildirAttachments::Remove(long index) {
+  Item(index)->Delete();
+}
+
+}  // namespace qb::maildir

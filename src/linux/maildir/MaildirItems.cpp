@@ -1,0 +1,189 @@
+#include "linux/maildir/MaildirItems.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "host/platform/Error.h"
+#include "linux/maildir/MaildirMailItem.h"
+#include "linux/maildir/MimeMessage.h"
+#include "linux/maildir/Session.h"
+
+namespace qb::maildir {
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string unquote(std::string v) {
+  if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+}  // namespace
+
+ItemFilter ItemFilter::parse(const std::string& text) {
+  static const std::regex condition(R"(^\s*\[([^\]]+)\]\s*(>|=|<>)\s*(.*?)\s*$)");
+  std::smatch m;
+  if (std::regex_match(text, m, condition)) {
+    std::string property = lower(m[1]), op = m[2], value = unquote(m[3]);
+    if ((property == "attachment" || property == "anlage") && op == ">" && value == "0")
+      return {WithAttachments, ""};
+    if (property == "subject" && op == "=") return {SubjectEquals, value};
+    if (property == "email1address" && op == "=") return {Nothing, value};
+  }
+  throw PlatformError(5, "Cannot parse condition. Error at \"" + text + "\".");
+}
+
+MaildirItems::MaildirItems(Ref<Session> session, Ref<Store> store, std::string folder)
+    : session_(std::move(session)), store_(std::move(store)), folder_(std::move(folder)) {}
+
+void MaildirItems::load() {
+  if (loaded_) return;
+  cursor_ = store_->changeCount(folder_);
+  entries_ = store_->listMessages(folder_);
+  loaded_ = true;
+  applySort();
+}
+
+void MaildirItems::follow() {
+  load();
+  for (const FolderChange& change : store_->changesSince(folder_, cursor_)) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const MessageFile& f) { return f.base == change.oldBase; });
+    if (it == entries_.end()) continue;
+    if (change.newFile.empty())
+      entries_.erase(it);
+    else
+      *it = messageFileOf(change.newFile);
+  }
+  cursor_ = store_->changeCount(folder_);
+}
+
+void MaildirItems::applySort() {
+  if (sortProperty_.empty()) return;
+  std::string property = lower(sortProperty_);
+  property.erase(
+      std::remove_if(property.begin(), property.end(), [](char c) { return c == '[' || c == ']'; }),
+      property.end());
+  auto byTime = [](const MessageFile& a, const MessageFile& b) {
+    return a.mtime != b.mtime ? a.mtime < b.mtime : a.base < b.base;
+  };
+  if (property == "receivedtime" || property == "creationtime" ||
+      property == "lastmodificationtime") {
+    std::stable_sort(entries_.begin(), entries_.end(), byTime);
+  } else if (property == "subject") {
+    std::vector<std::pair<std::string, MessageFile>> keyed;
+    for (MessageFile& f : entries_) keyed.push_back({MimeMessage::parseFile(f.path).subject(), f});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) entries_[i] = keyed[i].second;
+  } else {
+    throw PlatformError(5, "The property \"" + sortProperty_ + "\" cannot be sorted by.");
+  }
+  if (descending_) std::reverse(entries_.begin(), entries_.end());
+}
+
+long MaildirItems::Count() {
+  follow();
+  return static_cast<long>(entries_.size());
+}
+
+Ref<ol::OutlookItem> MaildirItems::itemAt(std::size_t position) {
+  MessageFile file = entries_[position];
+  Ref<Session> session = session_;
+  if (!session) throw PlatformError(91, "The session is closed.");
+  return session->itemObject(store_, folder_, file);
+}
+
+Ref<ol::OutlookItem> MaildirItems::Item(long index) {
+  follow();
+  if (index < 1 || index > static_cast<long>(entries_.size()))
+    throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+  return itemAt(static_cast<std::size_t>(index - 1));
+}
+
+void MaildirItems::Sort(const std::string& property, bool descending) {
+  follow();
+  sortProperty_ = property;
+  descending_ = descending;
+  applySort();
+}
+
+bool MaildirItems::matches(const MessageFile& file, const ItemFilter& filter) {
+  switch (filter.kind) {
+    case ItemFilter::All:
+      return true;
+    case ItemFilter::Nothing:
+      return false;
+    case ItemFilter::WithAttachments:
+      return store_->attachmentCount(file) > 0;
+    case ItemFilter::SubjectEquals:
+      return strcasecmp(MimeMessage::parseFile(file.path).subject().c_str(),
+                        filter.value.c_str()) == 0;
+  }
+  return false;
+}
+
+Ref<ol::Items> MaildirItems::Restrict(const std::string& text) {
+  ItemFilter filter = ItemFilter::parse(text);
+  follow();
+  auto view = std::make_shared<MaildirItems>(session_, store_, folder_);
+  view->loaded_ = true;
+  view->restricted_ = true;
+  view->cursor_ = cursor_;
+  view->sortProperty_ = sortProperty_;
+  view->descending_ = descending_;
+  for (const MessageFile& file : entries_)
+    if (matches(file, filter)) view->entries_.push_back(file);
+  return view;
+}
+
+Ref<ol::OutlookItem> MaildirItems::Find(const std::string& text) {
+  findFilter_ = ItemFilter::parse(text);
+  findNext_ = 0;
+  return FindNext();
+}
+
+Ref<ol::OutlookItem> MaildirItems::FindNext() {
+  if (!findFilter_) return nullptr;
+  follow();
+  for (; findNext_ < entries_.size(); ++findNext_)
+    if (matches(entries_[findNext_], *findFilter_)) return itemAt(findNext_++);
+  return nullptr;
+}
+
+Ref<ol::OutlookItem> MaildirItems::Add(int itemType) {
+  if (itemType != 0) throw PlatformError(5, "Only mail items can be added to a mail folder.");
+  return MaildirMailItem::create(session_, store_, folder_);
+}
+
+void MaildirItems::Remove(long index) {
+  follow();
+  if (index < 1 || index > static_cast<long>(entries_.size()))
+    throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+  store_->remove(folder_, entries_[static_cast<std::size_t>(index - 1)]);
+  follow();
+}
+
+ol::ItemsEvents& MaildirItems::Events() {
+  if (!listening_) {
+    listening_ = true;
+    std::weak_ptr<MaildirItems> self = weak_from_this();
+    store_->onAdded([self](const std::string& folder, const MessageFile& file) {
+      auto items = self.lock();
+      if (!items || folder != items->folder_) return;
+      if (items->loaded_ && !items->restricted_) items->entries_.push_back(file);
+      if (auto session = items->session_)
+        items->events_.ItemAdd.emit(session->itemObject(items->store_, folder, file));
+    });
+  }
+  return events_;
+}
+
+}  // namespace qb::maildir

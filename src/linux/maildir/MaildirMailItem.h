@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/platform/OutlookItems.h"
+#include "linux/maildir/MimeMessage.h"
+#include "linux/maildir/Store.h"
+
+namespace qb::maildir {
+
+class Session;
+
+// A mail over one Maildir message, or a new mail not stored yet. The message is parsed on first
+// use; changes stay in memory until Save, which writes through the store's safe protocol.
+class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this<MaildirMailItem> {
+ public:
+  // A stored message.
+  static Ref<MaildirMailItem> open(Ref<Session> session, Ref<Store> store, std::string folder,
+                                   MessageFile file);
+  // A new mail that Save puts into `folder` of `store`.
+  static Ref<MaildirMailItem> create(Ref<Session> session, Ref<Store> store, std::string folder);
+
+  MaildirMailItem(Ref<Session> session, Ref<Store> store, std::string folder,
+                  std::optional<MessageFile> file);
+
+  // For the attachment, recipient and property collections.
+  MimeMessage& mime();
+  void markChanged(const std::string& property);
+  bool stored() const { return file_.has_value(); }
+  const std::string& folder() const { return folder_; }
+  Ref<Store> store() const { return store_; }
+  std::optional<MessageFile> currentFile();
+  // Removes the stored message for good (not into Deleted Items).
+  void destroy();
+
+  int Class() override;
+  Ref<ol::Folder> Parent() override;
+  std::string EntryID() override;
+  std::string MessageClass() override;
+  std::string Subject() override;
+  void SetSubject(const std::string& subject) override;
+  std::string Body() override;
+  void SetBody(const std::string& body) override;
+  Ref<ol::Attachments> Attachments() override;
+  Ref<ol::UserProperties> UserProperties() override;
+  std::time_t CreationTime() override;
+  int Sensitivity() override;
+  bool Saved() override;
+  void Save() override;
+  void SaveAs(const std::string& path, int type) override;
+  void Delete() override;
+  Ref<ol::OutlookItem> Move(Ref<ol::Folder> destination) override;
+  Ref<ol::Inspector> GetInspector() override;
+  void Display() override;
+  void Close(int saveMode) override;
+  ol::ItemEvents& Events() override { return events_; }
+
+  std::string HTMLBody() override;
+  void SetHTMLBody(const std::string& html) override;
+  int BodyFormat() override;
+  void SetBodyFormat(int format) override;
+  Ref<ol::Recipients> Recipients() override;
+  std::string To() override;
+  void SetTo(const std::string& to) override;
+  std::string CC() override;
+  std::string SenderName() override;
+  std::string SenderEmailAddress() override;
+  std::string SenderEmailType() override;
+  std::time_t ReceivedTime() override;
+  bool UnRead() override;
+  void SetUnRead(bool unread) override;
+  void Send() override;
+  Ref<ol::MailItem> Reply() override;
+  Ref<ol::MailItem> ReplyAll() override;
+  Ref<ol::MailItem> Forward() override;
+
+ private:
+  Ref<Session> session() const;
+  Ref<ol::MailItem> respond(const std::string& prefix, bool toSender, bool toAll,
+                            Signal<Ref<ol::OutlookItem>, bool&>& event);
+  void storeInto(Ref<Store> store, const std::string& folder, const std::string& flags);
+
+  Ref<Session> session_;
+  Ref<Store> store_;
+  std::string folder_;
+  std::optional<MessageFile> file_;
+  std::optional<MimeMessage> mime_;
+  std::string entryId_;
+  bool dirty_ = false;
+  std::time_t created_ = 0;
+  ol::ItemEvents events_;
+};
+
+}  // namespace qb::maildir

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "linux/maildir/IdentityIndex.h"
+#include "linux/maildir/Profile.h"
+
+namespace qb::maildir {
+
+class MimeMessage;
+
+// The header that carries a rewritten message's identity, so that it survives a lost index.
+inline constexpr const char* kEntryIdHeader = "X-Quillbox-EntryID";
+
+// The file-system steps of writing a changed message, in order. A test hook runs after each;
+// throwing from it stops the write there, as a crash would.
+enum class SaveStep {
+  JournalWritten,   // the index announces the new name
+  TempWritten,      // tmp/<new> written and synced
+  MtimeSet,         // tmp/<new> has the original's mtime
+  RenamedIntoCur,   // cur/<new>:2,<flags> exists beside the original
+  DirectorySynced,  // cur/ synced
+  OriginalRemoved,  // the original unlinked
+};
+inline constexpr int kSaveStepCount = 6;
+
+// One message file of a folder as a directory listing shows it.
+struct MessageFile {
+  std::filesystem::path path;
+  std::string base;  // before the ':'
+  std::string flags;
+  std::time_t mtime = 0;
+};
+
+// One change the store made to a folder's messages, for the live item views: a message that
+// left (newFile empty) or now lives under another file name.
+struct FolderChange {
+  std::string oldBase;
+  std::filesystem::path newFile;
+};
+
+// A Maildir++ store: the root is the Inbox, ".Name" and ".Parent.Child" are the other folders.
+// It writes nothing that Dovecot, mbsync or mutt would misread: a delivered file is never
+// changed in place, a changed message arrives under a new name with the original's mtime and
+// flags, and the original goes only after the new file is safely in cur/.
+class Store {
+ public:
+  Store(StoreConfig config, int languageId);
+
+  const std::string& name() const { return config_.name; }
+  const std::filesystem::path& root() const { return config_.path; }
+  const std::string& storeId() const { return storeId_; }
+
+  // Folders, by Maildir++ name ("INBOX", ".Sent Items", ".INBOX.Sub"); kTopName is the top.
+  std::filesystem::path folderDir(const std::string& folder) const;
+  bool folderExists(const std::string& folder) const;
+  std::vector<std::string> childFolders(const std::string& folder) const;
+  std::string createFolder(const std::string& parent, const std::string& name);
+  // Into Deleted Items with its sub-folders, as Outlook does; for good when it is already there
+  // or `permanently` is set.
+  void deleteFolder(const std::string& folder, bool permanently = false);
+  std::string displayName(const std::string& folder) const;
+  // The default folder of that olFolder* number, created when missing.
+  std::string defaultFolder(int folderType);
+  std::string defaultFolderName(int folderType) const;
+
+  // Messages.
+  std::vector<MessageFile> listMessages(const std::string& folder) const;
+  std::optional<MessageFile> findMessage(const std::string& folder,
+                                         const std::string& identityBase) const;
+  // Where the message with this EntryID lives now, searching the index, then the folders.
+  std::optional<std::pair<std::string, MessageFile>> locate(const std::string& entryId);
+  // The EntryID of a stored message: the index's, else the identity header's (read only when
+  // the index names none), else its hex-encoded identity base.
+  std::string entryIdOf(const std::string& folder, const MessageFile& file) const;
+
+  // Writes a changed message in place of the stored one (safe protocol). Throws PlatformError,
+  // leaving the original untouched, when the message cannot be reproduced or a step fails.
+  MessageFile rewrite(const std::string& folder, const MessageFile& original,
+                      const std::string& entryId, MimeMessage& message);
+  // Stores a new message in the folder; returns the file; entryId receives its identity.
+  MessageFile addNew(const std::string& folder, MimeMessage& message, const std::string& flags,
+                     std::string& entryId);
+  MessageFile move(const std::string& from, const MessageFile& file, const std::string& entryId,
+                   const std::string& to);
+  MessageFile setFlags(const std::string& folder, const MessageFile& file,
+                       const std::string& flags);
+  void remove(const std::string& folder, const MessageFile& file);
+
+  // Attachments of the message (parsed once per file name; a Maildir file never changes).
+  int attachmentCount(const MessageFile& file);
+
+  // Live views follow these.
+  std::size_t changeCount(const std::string& folder) const;
+  std::vector<FolderChange> changesSince(const std::string& folder, std::size_t from) const;
+  // Called with (folder, new file) for every message the store adds to a folder.
+  void onAdded(std::function<void(const std::string&, const MessageFile&)> listener);
+
+  void setStepHook(std::function<void(SaveStep)> hook) { stepHook_ = std::move(hook); }
+
+  // Resolves what an interrupted rewrite left: a duplicate or a half-written new file.
+  void recover();
+
+ private:
+  void step(SaveStep s) const;
+  void noteChange(const std::string& folder, FolderChange change);
+  void notifyAdded(const std::string& folder, const MessageFile& file);
+  std::optional<std::pair<std::string, MessageFile>> searchByHeader(const std::string& entryId);
+  std::vector<std::string> allFolders() const;
+
+  StoreConfig config_;
+  int languageId_;
+  std::string storeId_;
+  IdentityIndex index_;
+  std::map<std::string, std::vector<FolderChange>> changes_;
+  std::vector<std::function<void(const std::string&, const MessageFile&)>> addedListeners_;
+  std::function<void(SaveStep)> stepHook_;
+  std::map<std::string, int> attachmentCounts_;
+};
+
+MessageFile messageFileOf(const std::filesystem::path& path);
+
+}  // namespace qb::maildir

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MaildirTestStore.h"
+#include "host/platform/Error.h"
+
+namespace qb::maildir::test {
+namespace {
+
+// Four mails delivered in an order that differs from their received times.
+void deliverFour(TestStore& store) {
+  store.deliver(mimeFixture("alternative-two-attachments.eml"), "1700000003.M3P1Q1.host:2,S",
+                1700000300);
+  store.deliver(mimeFixture("plain.eml"), "1700000001.M1P1Q1.host:2,S", 1700000400);
+  store.deliver(mimeFixture("attached-message.eml"), "1700000004.M4P1Q1.host,U=4", 1700000100, "",
+                "new");
+  store.deliver(mimeFixture("filenames-rfc2231.eml"), "1700000002.M2P1Q1.host:2,", 1700000200);
+}
+
+std::vector<std::time_t> receivedTimes(const Ref<ol::Items>& items) {
+  std::vector<std::time_t> out;
+  for (long i = 1; i <= items->Count(); ++i)
+    out.push_back(std::dynamic_pointer_cast<ol::MailItem>(items->Item(i))->ReceivedTime());
+  return out;
+}
+
+TEST(MaildirItems, SortByReceivedTimeAscendingAndDescending) {
+  TestStore store;
+  deliverFour(store);
+  auto items = store.open()->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  ASSERT_EQ(items->Count(), 4);
+  items->Sort("[ReceivedTime]", false);
+  EXPECT_EQ(receivedTimes(items),
+            (std::vector<std::time_t>{1700000100, 1700000200, 1700000300, 1700000400}));
+  items->Sort("ReceivedTime", true);
+  EXPECT_EQ(receivedTimes(items),
+            (std::vector<std::time_t>{1700000400, 1700000300, 1700000200, 1700000100}));
+  EXPECT_THROW(items->Sort("[Nonsense]", false), PlatformError);
+}
+
+TEST(MaildirItems, RestrictToMailsWithAttachmentsInBothSpellingsKeepsTheSort) {
+  TestStore store;
+  deliverFour(store);
+  auto items = store.open()->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  items->Sort("[ReceivedTime]", false);
+  for (const char* filter : {"[Attachment] > 0", "[Anlage] > 0", "[anlage]>0"}) {
+    auto restricted = items->Restrict(filter);
+    EXPECT_EQ(restricted->Count(), 3) << filter;
+    EXPECT_EQ(receivedTimes(restricted),
+              (std::vector<std::time_t>{1700000100, 1700000200, 1700000300}))
+        << filter;
+  }
+  EXPECT_THROW(items->Restrict("[Attachment] >> 0"), PlatformError);
+}
+
+TEST(MaildirItems, WalkingFromLastToFirstWhileMovingEveryItemVisitsEachOnce) {
+  TestStore store;
+  deliverFour(store);
+  auto app = store.open();
+  auto ns = app->Session();
+  auto inbox = ns->GetDefaultFolder(ol::olFolderInbox);
+  auto archive = inbox->Folders()->Add("Archive", 0);
+  auto items = inbox->Items();
+  items->Sort("[ReceivedTime]", false);
+  auto restricted = items->Restrict("[Attachment] > 0");
+  std::vector<std::string> moved;
+  for (long i = restricted->Count(); i >= 1; --i) {
+    auto mail = std::dynamic_pointer_cast<ol::MailItem>(restricted->Item(i));
+    moved.push_back(mail->Subject());
+    mail->Move(archive);
+  }
+  EXPECT_EQ(moved.size(), 3u);
+  EXPECT_EQ(restricted->Count(), 0);
+  EXPECT_EQ(items->Count(), 1);
+  EXPECT_EQ(archive->Items()->Count(), 3);
+  EXPECT_EQ(store.files().size(), 1u);
+  EXPECT_EQ(store.files(".INBOX.Archive").size(), 3u);
+  for (const auto& f : store.files(".INBOX.Archive"))
+    EXPECT_EQ(f.filename().string().find(",U="), std::string::npos);
+}
+
+TEST(MaildirItems, SavingDuringAWalkKeepsTheItemInItsPlace) {
+  TestStore store;
+  deliverFour(store);
+  auto items = store.open()->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  items->Sort("[ReceivedTime]", false);
+  for (long i = items->Count(); i >= 1; --i) {
+    auto mail = std::dynamic_pointer_cast<ol::MailItem>(items->Item(i));
+    auto attachments = mail->Attachments();
+    for (long a = attachments->Count(); a >= 1; --a) attachments->Item(a)->Delete();
+    mail->Save();
+  }
+  EXPECT_EQ(items->Count(), 4);
+  EXPECT_EQ(receivedTimes(items),
+            (std::vector<std::time_t>{1700000100, 1700000200, 1700000300, 1700000400}));
+  EXPECT_EQ(items->Restrict("[Attachment] > 0")->Count(), 0);
+}
+
+TEST(MaildirItems, ItemAddFiresForMailsArrivingThroughTheObjectModel) {
+  TestStore store;
+  auto app = store.open();
+  auto outbox = app->Session()->GetDefaultFolder(ol::olFolderOutbox);
+  auto items = outbox->Items();
+  std::vector<std::string> added;
+  items->Events().ItemAdd.connect(
+      [&](Ref<ol::OutlookItem> item) { added.push_back(item->Subject()); });
+  auto mail = std::dynamic_pointer_cast<ol::MailItem>(app->CreateItem(ol::olMailItem));
+  mail->SetSubject("Off it goes");
+  mail->SetTo("Bob <bob@example.com>");
+  mail->Send();
+  EXPECT_EQ(added, std::vector<std::string>{"Off it goes"});
+  EXPECT_EQ(items->Count(), 1);
+}
+
+TEST(MaildirItems, FindBySubjectAndIndexErrors) {
+  TestStore store;
+  deliverFour(store);
+  auto items = store.open()->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  auto found = items->Find("[Subject] = 'Report and data'");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Subject(), "Report and data");
+  EXPECT_FALSE(items->FindNext());
+  EXPECT_FALSE(items->Find("[Email1Address] = 'bob@example.com'"));
+  EXPECT_THROW(items->Item(0), PlatformError);
+  EXPECT_THROW(items->Item(5), PlatformError);
+}
+
+}  // namespace
+}  // namespace qb::maildir::test

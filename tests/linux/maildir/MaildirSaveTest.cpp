@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "MaildirTestStore.h"
+#include "host/platform/Error.h"
+#include "linux/maildir/MaildirFileName.h"
+#include "linux/maildir/Store.h"
+
+namespace qb::maildir::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kReportName = "1700000000.M1P1Q1.host,U=17:2,RS";
+
+Ref<ol::MailItem> firstMail(const Ref<MaildirApplication>& app) {
+  auto items = app->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  items->Sort("[ReceivedTime]", false);
+  return std::dynamic_pointer_cast<ol::MailItem>(items->Item(1));
+}
+
+// The raw text from the line `from` up to (not including) the next line starting with `until`.
+std::string partText(const std::string& text, const std::string& from, const std::string& until) {
+  auto start = text.find(from);
+  if (start == std::string::npos) return "<missing " + from + ">";
+  auto end = text.find(until, start + from.size());
+  return text.substr(start, end - start);
+}
+
+TEST(MaildirSave, RemovingOneAttachmentKeepsEveryOtherPartByteForByte) {
+  TestStore store;
+  std::string original = mimeFixture("alternative-two-attachments.eml");
+  store.deliver(original, kReportName, 1700000123);
+  auto app = store.open();
+  auto mail = firstMail(app);
+  ASSERT_EQ(mail->Attachments()->Count(), 2);
+  mail->Attachments()->Item(1)->Delete();
+  mail->Save();
+
+  auto files = store.files();
+  ASSERT_EQ(files.size(), 1u);
+  std::string name = files[0].filename().string();
+  EXPECT_NE(name, kReportName) << "a delivered file is never changed in place";
+  EXPECT_EQ(name.find(",U="), std::string::npos) << "mbsync's UID must not travel";
+  EXPECT_EQ(MaildirFileName::parse(name).flags, "RS");
+  EXPECT_EQ(files[0].parent_path().filename(), "cur");
+  EXPECT_EQ(mtimeOf(files[0]), 1700000123);
+  EXPECT_TRUE(store.tmpEmpty());
+
+  std::string written = readFile(files[0]);
+  EXPECT_EQ(written.find("JVBERi0xLjQK"), std::string::npos);
+  for (auto [from, until] :
+       {std::pair{"--alt-2\nContent-Type: text/plain", "--alt-2--"},
+        std::pair{"--mix-1\nContent-Type: text/csv", "--mix-1--"}, std::pair{"--mix-1--", "\x7f"}})
+    EXPECT_EQ(partText(written, from, until), partText(original, from, until)) << from;
+  EXPECT_NE(written.find("This is a multi-part message in MIME format."), std::string::npos);
+}
+
+TEST(MaildirSave, AddAtPositionOneBecomesTheFirstAttachment) {
+  TestStore store;
+  store.deliver(mimeFixture("alternative-two-attachments.eml"), kReportName);
+  TempDir files;
+  writeFile(files / "notes.txt", "first things first\n");
+  auto app = store.open();
+  auto mail = firstMail(app);
+  int added = 0;
+  mail->Events().AttachmentAdd.connect([&](Ref<ol::Attachment> a) {
+    ++added;
+    EXPECT_EQ(a->Index(), 1);
+  });
+  mail->Attachments()->Add((files / "notes.txt").string(), 1, "");
+  EXPECT_EQ(added, 1);
+  mail->Save();
+
+  auto again = firstMail(store.open());
+  auto attachments = again->Attachments();
+  ASSERT_EQ(attachments->Count(), 3);
+  EXPECT_EQ(attachments->Item(1)->FileName(), "notes.txt");
+  EXPECT_EQ(attachments->Item(2)->FileName(), "report.pdf");
+  EXPECT_EQ(attachments->Item(3)->FileName(), "data.csv");
+  attachments->Item(1)->SaveAsFile((files / "back.txt").string());
+  EXPECT_EQ(readFile(files / "back.txt"), "first things first\n");
+}
+
+TEST(MaildirSave, AnUnchangedMailIsNotRewritten) {
+  TestStore store;
+  fs::path file = store.deliver(mimeFixture("plain.eml"), kReportName);
+  auto mail = firstMail(store.open());
+  mail->Subject();
+  mail->Save();
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(store.files().size(), 1u);
+}
+
+TEST(MaildirSave, AMessageGMimeCannotReproduceIsNeverRewritten) {
+  TestStore store;
+  std::string bytes = mimeFixture("malformed.eml");
+  fs::path file = store.deliver(bytes, kReportName, 1700000500);
+  auto mail = firstMail(store.open());
+  mail->SetSubject("changed");
+  try {
+    mail->Save();
+    FAIL() << "Save must report the failure";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.number(), 75);
+  }
+  ASSERT_EQ(store.files(), std::vector<fs::path>{file});
+  EXPECT_EQ(readFile(file), bytes);
+  EXPECT_EQ(mtimeOf(file), 1700000500);
+  EXPECT_TRUE(store.tmpEmpty());
+}
+
+TEST(MaildirSave, ACrLfMessageKeepsItsLineEndings) {
+  TestStore store;
+  std::string original = mimeFixture("crlf.eml");
+  store.deliver(original, kReportName);
+  auto mail = firstMail(store.open());
+  mail->SetSubject("Renamed");
+  mail->Save();
+  std::string written = readFile(store.files().at(0));
+  std::size_t bareLf = 0;
+  for (std::size_t i = 0; i < written.size(); ++i)
+    if (written[i] == '\n' && (i == 0 || written[i - 1] != '\r')) ++bareLf;
+  EXPECT_EQ(bareLf, 0u);
+}
+
+// A crash after any step of a save: the next open finds every message exactly once.
+struct Crash {};
+
+class MaildirSaveCrash : public ::testing::TestWithParam<int> {};
+
+TEST_P(MaildirSaveCrash, LeavesEveryMessageExactlyOnceAfterTheNextOpen) {
+  auto crashAfter = static_cast<SaveStep>(GetParam());
+  TestStore store;
+  std::string report = mimeFixture("alternative-two-attachments.eml");
+  store.deliver(report, kReportName, 1700000100);
+  store.deliver(mimeFixture("plain.eml"), "1700000200.M2P2Q2.host:2,S", 1700000200);
+  std::string entryId;
+  {
+    auto app = store.open();
+    auto mail = firstMail(app);
+    entryId = mail->EntryID();
+    app->session()->defaultStore()->setStepHook([&](SaveStep s) {
+      if (s == crashAfter) throw Crash{};
+    });
+    mail->Attachments()->Item(2)->Delete();
+    EXPECT_THROW(mail->Save(), Crash);
+  }
+
+  auto app = store.open();  // the next start resolves what the crash left
+  auto files = store.files();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(store.tmpEmpty());
+  auto mail = std::dynamic_pointer_cast<ol::MailItem>(app->Session()->GetItemFromID(entryId, ""));
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(mail->Subject(), "Report and data");
+  long count = mail->Attachments()->Count();
+  bool renamed = crashAfter >= SaveStep::RenamedIntoCur;
+  EXPECT_EQ(count, renamed ? 1 : 2);
+  std::set<std::time_t> mtimes;
+  for (const fs::path& f : files) mtimes.insert(mtimeOf(f));
+  EXPECT_EQ(mtimes, (std::set<std::time_t>{1700000100, 1700000200}));
+  if (!renamed) EXPECT_EQ(readFile(store.root() / "cur" / kReportName), report);
+  EXPECT_EQ(mail->EntryID(), entryId);
+}
+
+std::string stepName(const ::testing::TestParamInfo<int>& info) {
+  static const char* names[] = {"JournalWritten", "TempWritten",     "MtimeSet",
+                                "RenamedIntoCur", "DirectorySynced", "OriginalRemoved"};
+  return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, MaildirSaveCrash, ::testing::Range(0, kSaveStepCount),
+                         stepName);
+
+}  // namespace
+}  // namespace qb::maildir::test
