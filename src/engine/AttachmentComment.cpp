@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/CompatibilityReaders.h"
+#include "engine/ItemTests.h"
 #include "engine/Utf8Text.h"
 #include "settings/WellKnownFolders.h"
 
@@ -208,17 +209,6 @@ std::string restoredRecord(AddinContext& ctx, const std::string& line, const std
   r[5] = sizeText;
   r[6] = ctx.platform.digest.md5OfFile(path);
   return r.line() + "\r\n";
-}
-
-// Stand-ins until the item tests are merged.
-int GetBodyFormat(AddinContext&, const Ref<ol::OutlookItem>& item) {
-  auto mail = std::dynamic_pointer_cast<ol::MailItem>(item);
-  if (!mail) return 0;
-  if (mail->EntryID().empty() || !mail->Saved()) mail->Save();
-  return mail->BodyFormat();
-}
-bool IsEmbedded(AddinContext&, const Ref<ol::OutlookItem>&, const Ref<ol::Attachment>&) {
-  return false;
 }
 
 }  // namespace

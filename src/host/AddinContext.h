@@ -2,8 +2,11 @@
 
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "forms/Form.h"
 #include "forms/Forms.h"
 #include "forms/WindowFlags.h"
 #include "host/AddinState.h"
@@ -76,6 +79,9 @@ class AddinContext {
   settings::Settings settings;
   SettingsWindowFlags windowFlags;
   forms::Forms forms;  // the loaded dialogs and the user interface they are shown through
+  // Dialogs shown without blocking, by name: they live until replaced or the add-in goes
+  // (declared after forms, so they are gone before it).
+  std::map<std::string, std::unique_ptr<forms::Form>> modelessForms;
   AddinState state;
   Ref<ol::Application> application;
   Ref<ErrorReporter> errorReporter;

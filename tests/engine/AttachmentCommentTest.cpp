@@ -8,7 +8,7 @@
 #include "engine/AttachmentRecords.h"
 #include "engine/CompatibilityMode.h"
 #include "engine/CompatibilityReaders.h"
-#include "support/AddinEnvironment.h"
+#include "engine/FormatsFixture.h"
 
 namespace qb {
 
@@ -92,7 +92,7 @@ std::string record(const std::string& time, const std::string& action, const std
          ";0123456789ABCDEF0123456789ABCDEF;" + extra + ";\r\n";
 }
 
-class AttachmentCommentTest : public test::AddinEnvironment {
+class AttachmentCommentTest : public test::FormatsFixture {
  protected:
   std::string stored(const std::string& name, const std::string& bytes = "content") {
     auto path = dir / "Documents" / "Filed" / name;
@@ -125,7 +125,8 @@ class AttachmentCommentTest : public test::AddinEnvironment {
   }
   // Reopens the mail from its store, so that what is checked is what was written.
   Ref<ol::MailItem> reread(const Ref<ol::MailItem>& mail) {
-    return std::dynamic_pointer_cast<ol::MailItem>(session->GetItemFromID(mail->EntryID(), ""));
+    return std::dynamic_pointer_cast<ol::MailItem>(
+        env->session().GetItemFromID(mail->EntryID(), ""));
   }
 };
 
@@ -387,9 +388,8 @@ TEST_F(AttachmentCommentTest, RestoreTxtRebuildsTheInfoFileFromTheComment) {
     EXPECT_EQ(got[1][5], "4 KB");  // from the comment, as the file is gone
   }
   const std::string log = readFile(dir / "Documents/Korvex/Quillbox/~Error.txt");
-  EXPECT_NE(
-      log.find("Attachment missing;" + lost + ";restore-html;\\\\Personal Folders\\Inbox\r\n"),
-      std::string::npos)
+  EXPECT_NE(log.find("Attachment missing;" + lost + ";restore-html;\\\\Mail\\Inbox\r\n"),
+            std::string::npos)
       << log;
 }
 
@@ -431,15 +431,17 @@ TEST_F(AttachmentCommentTest, RestoreTxtReadsCommentsOfTheOldForm) {
 }
 
 TEST_F(AttachmentCommentTest, CompatibilityReadersTurnLinksIntoRecords) {
-  writeFile(dir / "machine.reg",
-            "Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-            "Dravimu_is1]\r\n\"UninstallString\"=\"unins000.exe\"\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n"
-            "\"SystemRoot\"=\"" +
-                (dir / "windows").string() + "\"\r\n");
-  writeFile(dir / "windows" / "DRVRUN.TXT", "D:\\Ablage\r\nE:\\Archiv\r\n");
-  start();
+  // The other tool's uninstall entry, and Windows' own folder where it keeps its folder list.
+  test::TempDir windowsDir;
+  const std::string windows = windowsDir.path().string();
+  writeFile(std::filesystem::path(windows) / "DRVRUN.TXT", "D:\\Ablage\r\nE:\\Archiv\r\n");
+  start("English",
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+        "Dravimu_is1]\r\n\"UninstallString\"=\"unins000.exe\"\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n"
+        "\"SystemRoot\"=\"" +
+            windows + "\"\r\n");
   GetCompatibilityMode(*ctx);
   EXPECT_TRUE(ctx->settings.getBool("Options", "OptionsCheckBoxCompatibility"));
   EXPECT_EQ(ctx->settings.get("Options", "OptionsComboBoxCompatibility"), "0");

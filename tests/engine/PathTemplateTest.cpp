@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "support/AddinEnvironment.h"
+#include "engine/FormatsFixture.h"
 
 namespace qb {
 namespace {
@@ -41,7 +41,7 @@ struct PathCase {
   std::string expected;
 };
 
-class PathTemplateTest : public test::AddinEnvironment {
+class PathTemplateTest : public test::FormatsFixture {
  protected:
   const std::string entry = "tomas@reller.example";
   const std::string rule = "Rule 1";
@@ -66,7 +66,7 @@ TEST_F(PathTemplateTest, SubPathFollowsTheScheme) {
        "",
        "Hi",
        "/base/",
-       "Test Profile/Personal Folders/Inbox/"},
+       "Test/Mail/Inbox/"},
       {"German names accepted in an English session",
        "English",
        true,
@@ -83,14 +83,7 @@ TEST_F(PathTemplateTest, SubPathFollowsTheScheme) {
        "Hi",
        "/b/",
        "Tomas Reller/tomas@reller.example/"},
-      {"German defaults of a rule",
-       "German",
-       true,
-       {{"ComboBox2", ""}},
-       "",
-       "Hi",
-       "/b/",
-       "Test Profile/"},
+      {"German defaults of a rule", "German", true, {{"ComboBox2", ""}}, "", "Hi", "/b/", "Test/"},
       {"empty scheme for e-mails gives no sub-path", "English", false, {}, "", "Hi", "/b/", ""},
       {"a level after the first empty one is never read",
        "English",
@@ -123,7 +116,7 @@ TEST_F(PathTemplateTest, SubPathFollowsTheScheme) {
        ".INBOX.Kunde A",
        "Hi",
        "/b/",
-       "Personal Folders/Inbox/Kunde A/"},
+       "Mail/Inbox/Kunde A/"},
       {"a folder name with a slash stays one level",
        "English",
        true,
@@ -131,7 +124,7 @@ TEST_F(PathTemplateTest, SubPathFollowsTheScheme) {
        ".INBOX.v1\\2e0\\2fa",
        "Hi",
        "/b/",
-       "Personal Folders/Inbox/v1.0_a/"},
+       "Mail/Inbox/v1.0_a/"},
       {"sent folder with a year takes the first recipient",
        "English",
        true,
@@ -209,15 +202,10 @@ TEST_F(PathTemplateTest, SubPathFollowsTheScheme) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(dir / "registry.db");
-    std::filesystem::remove_all(mailRoot());
-    std::filesystem::create_directories(mailRoot() / "cur");
     start(c.language);
     writeScheme(c.ruleSection, c.scheme);
     auto mail = deliver(plainMail(c.subject), c.maildirFolder);
     EXPECT_EQ(GetOutlookPath(*ctx, mail, c.base, c.ruleSection ? entry : "", rule), c.expected);
-    ctx.reset();
-    registry.reset();
   }
 }
 

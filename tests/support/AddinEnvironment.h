@@ -1,16 +1,18 @@
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <chrono>
-#include <ctime>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/ScriptedAnswers.h"
 #include "host/AddinContext.h"
+#include "host/ComAddIn.h"
+#include "host/platform/Locale.h"
 #include "linux/desktop/GLibEventLoop.h"
 #include "linux/desktop/GioShell.h"
 #include "linux/desktop/HostKeyState.h"
@@ -18,6 +20,7 @@
 #include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
+#include "linux/maildir/Profile.h"
 #include "linux/maildir/SafeOutlookImpl.h"
 #include "linux/maildir/Session.h"
 #include "linux/registry/SqliteRegistry.h"
@@ -25,115 +28,182 @@
 
 namespace qb::test {
 
-// No host windows: the add-in code under test never looks for one.
-class NoHostWindows : public HostWindows {
+// Sets an environment variable for the life of the object, restoring the old value after.
+class ScopedEnv {
  public:
-  std::vector<TopWindow> topWindows() override { return {}; }
-  bool hookClose(long, CloseHook) override { return false; }
-  void unhookClose() override {}
-  long hookedWindow() const override { return 0; }
-};
-
-// Records what the add-in reports instead of showing it; a report ends the procedure.
-class RecordingReporter : public ErrorReporter {
- public:
-  bool ErrHandler(const std::string& source, const std::string& description, long, long) override {
-    reports.push_back(source + ": " + description);
-    return true;
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
   }
-  void ShowAboutInfo(const std::string&) override {}
-  std::vector<std::string> reports;
-};
-
-// The add-in's whole environment in a temporary folder: a real SQLite registry (with the
-// machine-wide values of machine.reg, written by the test before the first use), a Maildir++
-// store opened as the host's session, the XDG folders pointing into the folder, the real code
-// page, digest and event loop, and scripted answers as the user interface.
-class AddinEnvironment : public ::testing::Test {
- protected:
-  AddinEnvironment() {
-    std::filesystem::create_directories(dir / "Documents");
-    std::filesystem::create_directories(mailRoot() / "cur");
-    setenv("XDG_DOCUMENTS_DIR", (dir / "Documents").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-
-  std::filesystem::path mailRoot() const { return dir / "Mail"; }
-
-  // Opens the session and the context; call after the test has written its fixtures.
-  AddinContext& start(const std::string& language = "English") {
-    maildir::Profile profile;
-    profile.name = "test profile";
-    profile.languageId = language == "German" ? 1031 : 1033;
-    maildir::StoreConfig store;
-    store.name = "Personal Folders";
-    store.path = mailRoot();
-    profile.stores.push_back(store);
-    session = maildir::Session::open(profile);
-    application = std::make_shared<maildir::MaildirApplication>(session);
-    components = std::make_unique<maildir::MaildirSafeComponents>(session);
-    registry = std::make_unique<registry::SqliteRegistry>(dir / "registry.db", dir / "machine.reg");
-    services = std::make_unique<PlatformServices>(PlatformServices{
-        *registry, locale, knownFolders, keys, windows, *components, answers,
-        [this] { return reporter; }, "1.0.0.0", shell, digest, eventLoop, codePage});
-    ctx = std::make_unique<AddinContext>(*services);
-    ctx->state.language = language;
-    ctx->application = application;
-    ctx->errorReporter = reporter;
-    return *ctx;
-  }
-
-  // Delivers an RFC 5322 message into a folder of the store, named as Maildir++ names it
-  // ("" the Inbox, ".Sent Items", ".INBOX.Sub"), and gives it back as the host's mail item.
-  // The file's mtime is the mail's received time (default 9 March 2009, 12:00 UTC).
-  Ref<ol::MailItem> deliver(const std::string& bytes, const std::string& maildirName = "",
-                            std::time_t received = 1236600000) {
-    std::filesystem::path base = maildirName.empty() ? mailRoot() : mailRoot() / maildirName;
-    for (const char* sub : {"cur", "new", "tmp"}) std::filesystem::create_directories(base / sub);
-    const std::string name = "msg" + std::to_string(++delivered_) + ".host:2,S";
-    writeFile(base / "cur" / name, bytes);
-    std::filesystem::last_write_time(
-        base / "cur" / name,
-        std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(received)));
-    Ref<ol::Folder> target = maildirName.empty() ? session->GetDefaultFolder(ol::olFolderInbox)
-                                                 : session->GetFolderFromID(maildirName, "");
-    Ref<ol::Items> items = target->Items();
-    for (long i = items->Count(); i >= 1; --i) {
-      auto mail = std::dynamic_pointer_cast<ol::MailItem>(items->Item(i));
-      if (mail && mail->Subject() == subjectOf(bytes)) return mail;
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
     }
-    throw std::runtime_error("delivered message not found");
   }
-
-  TempDir dir;
-  FixedLocale locale = FixedLocale::english();
-  desktop::XdgKnownFolders knownFolders;
-  desktop::HostKeyState keys;
-  NoHostWindows windows;
-  forms::ScriptedAnswers answers;
-  desktop::IconvCodePage codePage;
-  desktop::GioShell shell;
-  desktop::OpenSslDigest digest;
-  desktop::GLibEventLoop eventLoop;
-  std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
-  Ref<maildir::Session> session;
-  Ref<maildir::MaildirApplication> application;
-  std::unique_ptr<maildir::MaildirSafeComponents> components;
-  std::unique_ptr<registry::SqliteRegistry> registry;
-  std::unique_ptr<PlatformServices> services;
-  std::unique_ptr<AddinContext> ctx;
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
-  static std::string subjectOf(const std::string& bytes) {
-    auto at = bytes.find("Subject: ");
-    if (at == std::string::npos) return "";
-    auto end = bytes.find_first_of("\r\n", at);
-    return bytes.substr(at + 9, end - at - 9);
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The real shell for file operations; what it would open on the desktop is recorded instead,
+// as no desktop runs here. A hook lets a test play the host's part for a type (the host shows
+// an opened vCard as a contact window).
+class RecordingShell : public Shell {
+ public:
+  std::vector<std::string> opened;
+  std::function<bool(const std::string&)> onOpen;  // true: the host handled it
+
+  void open(const std::string& path) override {
+    opened.push_back(path);
+    if (onOpen) onOpen(path);
   }
-  int delivered_ = 0;
+  void copyFile(const std::string& from, const std::string& to) override {
+    real_.copyFile(from, to);
+  }
+  void moveFolderContents(const std::string& from, const std::string& to) override {
+    real_.moveFolderContents(from, to);
+  }
+  void moveToTrash(const std::string& path) override { real_.moveToTrash(path); }
+  void deleteFile(const std::string& path) override { real_.deleteFile(path); }
+  bool fileExists(const std::string& path) override { return real_.fileExists(path); }
+  void setFileTimes(const std::string& path, int which,
+                    std::chrono::system_clock::time_point when) override {
+    real_.setFileTimes(path, which, when);
+  }
+  std::string shortPath(const std::string& path) override { return real_.shortPath(path); }
+
+ private:
+  desktop::GioShell real_;
+};
+
+// The host's top-level windows as the Maildir host shows them: one main window per explorer,
+// captioned as the explorer. A test asks to close the hooked one as the user would.
+class ExplorerWindows : public HostWindows {
+ public:
+  explicit ExplorerWindows(Ref<ol::Application> application)
+      : application_(std::move(application)) {}
+  std::vector<TopWindow> topWindows() override {
+    std::vector<TopWindow> out;
+    Ref<ol::Explorers> explorers = application_->Explorers();
+    for (long i = 1; i <= explorers->Count(); ++i)
+      out.push_back({i, "rctrl_renwnd32", explorers->Item(i)->Caption()});
+    return out;
+  }
+  bool hookClose(long handle, CloseHook hook) override {
+    if (handle < 1 || handle > application_->Explorers()->Count()) return false;
+    hooked_ = handle;
+    hook_ = std::move(hook);
+    return true;
+  }
+  void unhookClose() override {
+    hooked_ = 0;
+    hook_ = {};
+  }
+  long hookedWindow() const override { return hooked_; }
+  // The user closes the hooked window: true when it may close.
+  bool requestClose() { return !hook_.queryClose || hook_.queryClose(); }
+
+ private:
+  Ref<ol::Application> application_;
+  long hooked_ = 0;
+  CloseHook hook_;
+};
+
+struct EnvironmentOptions {
+  int languageId = 1033;
+  std::string version = "14.0";
+  // The machine-wide values (.reg text) the installer and other programs left; "" none.
+  std::string machineReg;
+};
+
+// A whole add-in installation in a temporary folder: HOME and the XDG folders point into it,
+// the registry is a real SQLite file, the mail store a real Maildir, the user interface a
+// script. connect() does what the host does at start; attach() only hands the add-in the host
+// application, for tests of single procedures.
+class AddinEnvironment {
+ public:
+  explicit AddinEnvironment(EnvironmentOptions options = {})
+      : options_(std::move(options)),
+        home_("HOME", dir.path().string()),
+        config_("XDG_CONFIG_HOME", (dir / ".config").string()),
+        data_("XDG_DATA_HOME", (dir / ".local/share").string()),
+        documents_("XDG_DOCUMENTS_DIR", (dir / "Documents").string()),
+        machineRegWritten_(writeMachineReg()),
+        registry(dir / "registry.db", dir / "machine.reg"),
+        application(
+            std::make_shared<maildir::MaildirApplication>(maildir::Session::open(profile()))),
+        windows(application),
+        components(application->session()),
+        services{registry, locale,     folders, keys,
+                 windows,  components, ui,      [] { return Ref<ErrorReporter>(); },
+                 "1.0.0",  shell,      digest,  eventLoop,
+                 codePage},
+        addin(services) {
+    std::filesystem::create_directories(dir / "Documents");
+  }
+
+  void connect() {
+    addin.OnConnection(application);
+    addin.OnStartupComplete();
+  }
+  void attach() {
+    ctx().application = application;
+    ctx().state.hostMajorVersion = std::atoi(options_.version.c_str());
+    ctx().state.language = options_.languageId == 1031 ? "German" : "English";
+  }
+  Ref<ol::Explorer> openExplorer(int defaultFolder = ol::olFolderInbox) {
+    return application->Explorers()->Add(application->Session()->GetDefaultFolder(defaultFolder));
+  }
+  AddinContext& ctx() { return addin.context(); }
+  maildir::Session& session() { return *application->session(); }
+  std::filesystem::path storeRoot() const { return dir / "Mail"; }
+
+  TempDir dir;
+
+ private:
+  EnvironmentOptions options_;
+  ScopedEnv home_, config_, data_, documents_;
+  bool machineRegWritten_;
+
+  bool writeMachineReg() {
+    if (options_.machineReg.empty()) return false;
+    writeFile(dir / "machine.reg", options_.machineReg);
+    return true;
+  }
+
+  maildir::Profile profile() const {
+    maildir::Profile profile;
+    profile.name = "Test";
+    profile.languageId = options_.languageId;
+    profile.version = options_.version;
+    profile.userName = "Erika Mustermann";
+    maildir::StoreConfig store;
+    store.name = "Mail";
+    store.path = dir / "Mail";
+    profile.stores.push_back(store);
+    return profile;
+  }
+
+ public:
+  registry::SqliteRegistry registry;
+  FixedLocale locale = FixedLocale::english();
+  desktop::XdgKnownFolders folders;
+  desktop::HostKeyState keys;
+  forms::ScriptedAnswers ui;
+  RecordingShell shell;
+  desktop::OpenSslDigest digest;
+  desktop::IconvCodePage codePage;
+  desktop::GLibEventLoop eventLoop;
+  Ref<maildir::MaildirApplication> application;
+  ExplorerWindows windows;
+  maildir::MaildirSafeComponents components;
+  PlatformServices services;
+  ComAddIn addin;
 };
 
 }  // namespace qb::test
