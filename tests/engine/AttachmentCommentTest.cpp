@@ -436,7 +436,6 @@ TEST_F(AttachmentCommentTest, CompatibilityReadersTurnLinksIntoRecords) {
   const std::string windows = windowsDir.path().string();
   writeFile(std::filesystem::path(windows) / "DRVRUN.TXT", "D:\\Ablage\r\nE:\\Archiv\r\n");
   start("English",
-        "Windows Registry Editor Version 5.00\r\n\r\n"
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
         "Dravimu_is1]\r\n\"UninstallString\"=\"unins000.exe\"\r\n\r\n"
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n"

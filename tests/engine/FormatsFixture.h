@@ -33,11 +33,13 @@ class FormatsFixture : public ::testing::Test {
     tzset();
   }
 
-  AddinContext& start(const std::string& language = "English", const std::string& machineReg = "") {
+  // otherMachineKeys: sections of machine.reg that other programs left.
+  AddinContext& start(const std::string& language = "English",
+                      const std::string& otherMachineKeys = "") {
     ctx = nullptr;
     EnvironmentOptions options;
     options.languageId = language == "German" ? 1031 : 1033;
-    options.machineReg = machineReg;
+    options.otherMachineKeys = otherMachineKeys;
     env = std::make_unique<AddinEnvironment>(options);
     env->attach();
     ctx = &env->ctx();

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
+#include "linux/maildir/MaildirWindows.h"
 #include "linux/maildir/Profile.h"
 #include "linux/maildir/SafeOutlookImpl.h"
 #include "linux/maildir/Session.h"
@@ -81,50 +83,23 @@ class RecordingShell : public Shell {
   desktop::GioShell real_;
 };
 
-// The host's top-level windows as the Maildir host shows them: one main window per explorer,
-// captioned as the explorer. A test asks to close the hooked one as the user would.
-class ExplorerWindows : public HostWindows {
- public:
-  explicit ExplorerWindows(Ref<ol::Application> application)
-      : application_(std::move(application)) {}
-  std::vector<TopWindow> topWindows() override {
-    std::vector<TopWindow> out;
-    Ref<ol::Explorers> explorers = application_->Explorers();
-    for (long i = 1; i <= explorers->Count(); ++i)
-      out.push_back({i, "rctrl_renwnd32", explorers->Item(i)->Caption()});
-    return out;
-  }
-  bool hookClose(long handle, CloseHook hook) override {
-    if (handle < 1 || handle > application_->Explorers()->Count()) return false;
-    hooked_ = handle;
-    hook_ = std::move(hook);
-    return true;
-  }
-  void unhookClose() override {
-    hooked_ = 0;
-    hook_ = {};
-  }
-  long hookedWindow() const override { return hooked_; }
-  // The user closes the hooked window: true when it may close.
-  bool requestClose() { return !hook_.queryClose || hook_.queryClose(); }
-
- private:
-  Ref<ol::Application> application_;
-  long hooked_ = 0;
-  CloseHook hook_;
-};
-
+// How the environment is set up: the host's profile and the installer's machine-wide values.
 struct EnvironmentOptions {
   int languageId = 1033;
-  std::string version = "14.0";
-  // The machine-wide values (.reg text) the installer and other programs left; "" none.
-  std::string machineReg;
+  std::string version = "16.0";
+  // HKEY_LOCAL_MACHINE\SOFTWARE\Korvex\Quillbox\Settings; InstallPath defaults to a "program"
+  // folder inside the environment.
+  std::map<std::string, std::string> machineValues = {{"UpdateVersion", "1.0.0"}};
+  std::string fileVersion = "1.0.0";
+  // Further sections of machine.reg, as other programs leave them ("[HKEY_LOCAL_MACHINE\...]"
+  // lines and their values); "" none.
+  std::string otherMachineKeys;
 };
 
 // A whole add-in installation in a temporary folder: HOME and the XDG folders point into it,
 // the registry is a real SQLite file, the mail store a real Maildir, the user interface a
-// script. connect() does what the host does at start; attach() only hands the add-in the host
-// application, for tests of single procedures.
+// script, and the host application is the Maildir host with its windows. The add-in is created
+// but not connected; connect() does what the host does at start.
 class AddinEnvironment {
  public:
   explicit AddinEnvironment(EnvironmentOptions options = {})
@@ -133,59 +108,69 @@ class AddinEnvironment {
         config_("XDG_CONFIG_HOME", (dir / ".config").string()),
         data_("XDG_DATA_HOME", (dir / ".local/share").string()),
         documents_("XDG_DOCUMENTS_DIR", (dir / "Documents").string()),
-        machineRegWritten_(writeMachineReg()),
-        registry(dir / "registry.db", dir / "machine.reg"),
+        registry(dir / "registry.db", writeMachineReg()),
         application(
             std::make_shared<maildir::MaildirApplication>(maildir::Session::open(profile()))),
-        windows(application),
+        windows(application->Explorers()),
         components(application->session()),
-        services{registry, locale,     folders, keys,
-                 windows,  components, ui,      [] { return Ref<ErrorReporter>(); },
-                 "1.0.0",  shell,      digest,  eventLoop,
+        services{registry,
+                 locale,
+                 folders,
+                 keys,
+                 windows,
+                 components,
+                 ui,
+                 [] { return Ref<ErrorReporter>(); },
+                 options_.fileVersion,
+                 shell,
+                 digest,
+                 eventLoop,
                  codePage},
-        addin(services) {
-    std::filesystem::create_directories(dir / "Documents");
-  }
+        addin(services) {}
 
+  // OnConnection and OnStartupComplete, as the host calls them at start.
   void connect() {
     addin.OnConnection(application);
     addin.OnStartupComplete();
   }
+  // Hands the add-in the host application without connecting, for tests of single procedures.
   void attach() {
     ctx().application = application;
     ctx().state.hostMajorVersion = std::atoi(options_.version.c_str());
     ctx().state.language = options_.languageId == 1031 ? "German" : "English";
   }
-  Ref<ol::Explorer> openExplorer(int defaultFolder = ol::olFolderInbox) {
+  Ref<ol::Explorer> openExplorer(int defaultFolder = 6 /* Inbox */) {
     return application->Explorers()->Add(application->Session()->GetDefaultFolder(defaultFolder));
   }
   AddinContext& ctx() { return addin.context(); }
   maildir::Session& session() { return *application->session(); }
   std::filesystem::path storeRoot() const { return dir / "Mail"; }
+  std::filesystem::path programFolder() const { return dir / "program"; }
 
   TempDir dir;
 
  private:
   EnvironmentOptions options_;
   ScopedEnv home_, config_, data_, documents_;
-  bool machineRegWritten_;
 
-  bool writeMachineReg() {
-    if (options_.machineReg.empty()) return false;
-    writeFile(dir / "machine.reg", options_.machineReg);
-    return true;
+  std::filesystem::path writeMachineReg() {
+    std::filesystem::create_directories(programFolder());
+    std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvex\\Quillbox\\Settings]\r\n";
+    auto values = options_.machineValues;
+    values.try_emplace("InstallPath", programFolder().string() + "/");
+    for (const auto& [name, value] : values) text += "\"" + name + "\"=\"" + value + "\"\r\n";
+    text += "\r\n" + options_.otherMachineKeys;
+    writeFile(dir / "machine.reg", text);
+    return dir / "machine.reg";
   }
-
   maildir::Profile profile() const {
     maildir::Profile profile;
     profile.name = "Test";
     profile.languageId = options_.languageId;
     profile.version = options_.version;
-    profile.userName = "Erika Mustermann";
-    maildir::StoreConfig store;
-    store.name = "Mail";
-    store.path = dir / "Mail";
-    profile.stores.push_back(store);
+    profile.stores.push_back({"Mail", dir / "Mail", {}});
     return profile;
   }
 
@@ -197,10 +182,10 @@ class AddinEnvironment {
   forms::ScriptedAnswers ui;
   RecordingShell shell;
   desktop::OpenSslDigest digest;
-  desktop::IconvCodePage codePage;
   desktop::GLibEventLoop eventLoop;
+  desktop::IconvCodePage codePage;
   Ref<maildir::MaildirApplication> application;
-  ExplorerWindows windows;
+  maildir::MaildirWindows windows;
   maildir::MaildirSafeComponents components;
   PlatformServices services;
   ComAddIn addin;
