@@ -10,7 +10,11 @@
 #include "linux/console/AnswerPolicy.h"
 #include "linux/console/ConsoleAnswers.h"
 #include "linux/desktop/EnvironmentLocale.h"
+#include "linux/desktop/GLibEventLoop.h"
+#include "linux/desktop/GioShell.h"
 #include "linux/desktop/HostKeyState.h"
+#include "linux/desktop/IconvCodePage.h"
+#include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
 #include "linux/maildir/MaildirWindows.h"
@@ -52,6 +56,10 @@ class HostProgram {
   desktop::XdgKnownFolders folders_;
   desktop::HostKeyState keys_;
   console::ConsoleAnswers ui_;
+  desktop::GioShell shell_;
+  desktop::OpenSslDigest digest_;
+  desktop::GLibEventLoop eventLoop_;
+  desktop::IconvCodePage codePage_;
   Ref<maildir::MaildirApplication> application_;
   std::unique_ptr<maildir::MaildirWindows> windows_;
   std::unique_ptr<maildir::MaildirSafeComponents> components_;

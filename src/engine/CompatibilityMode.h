@@ -4,8 +4,9 @@
 
 namespace qb {
 
-// Detects which other attachment tool's links the comment readers accept. Until the comment
-// formats are built no other tool is detected.
-inline void GetCompatibilityMode(AddinContext&) {}
+// Detects an installed attachment tool whose links the comment readers should accept (by its
+// uninstall entry) and switches the compatibility mode on for it. Called once, at the first
+// start.
+void GetCompatibilityMode(AddinContext& ctx);
 
 }  // namespace qb

@@ -155,7 +155,7 @@ constexpr SettingKey kKeys[] = {
     {Q, "SaveEmails", "ReceiveSwapOutComboBoxSaveFolderListIndex", ""},
     {Q, "SaveEmails", "CheckBoxSuccessMessage", "False", B},
     {Q, "SaveEmails", "CheckBoxUsePrpoerties", "False", B},
-    {Q, "SaveEmails", "CheckBoxUseRecipient", "False", B},
+    {Q, "SaveEmails", "CheckBoxUseRecipient", "True", B},
     {Q, "SaveEmails", "ComboBox*", ""},
     {Q, "SaveEmails", "ComboBoxDigits", "2"},
     {Q, "SaveEmails", "DateFormatFileNameGerman", ""},
@@ -242,8 +242,8 @@ constexpr SettingKey kKeys[] = {
     {Q, S, "ReceiveSwapOutCheckBoxSaveFolder", "True", B},              \
     {Q, S, "ReceiveSwapOutTextBoxSaveFolder", ""},                      \
     {Q, S, "ReceiveSwapOutTextBoxPrinter", ""},                         \
-    {Q, S, "ComboBox*", ""},                                            \
-    {Q, S, "ComboBoxDigits", ""},                                       \
+    {Q, S, "ComboBox*", ""}, /* 1 and 2: by language, GetFilingSchemeValue */ \
+    {Q, S, "ComboBoxDigits", "2"},                                      \
     {Q, S, "ComboBoxDateFormatFileName", ""},                           \
     {Q, S, "ComboBoxDateFormatSubDirectory", ""},                       \
     {Q, S, "DateFormatFileNameGerman", ""},                             \
@@ -251,11 +251,11 @@ constexpr SettingKey kKeys[] = {
     {Q, S, "DateFormatSubDirectoryGerman", ""},                         \
     {Q, S, "DateFormatSubDirectoryEnglish", ""},                        \
     {Q, S, "TextBoxFilenamePrefix", ""},                                \
-    {Q, S, "TextBoxSeperator", ""},                                     \
-    {Q, S, "TextBoxStart", ""},                                         \
+    {Q, S, "TextBoxSeperator", " - "},                                  \
+    {Q, S, "TextBoxStart", "1"},                                        \
     {Q, S, "PathLenFileName", ""},                                      \
     {Q, S, "PathLenSubDirectory", ""},                                  \
-    {Q, S, "CheckBoxUseRecipient", "False", B}
+    {Q, S, "CheckBoxUseRecipient", "True", B}
     QB_RULE_KEYS(kRule),
     QB_RULE_KEYS(kTmpRule),
 #undef QB_RULE_KEYS
