@@ -130,7 +130,7 @@ class AddinEnvironment {
         config_("XDG_CONFIG_HOME", (dir / ".config").string()),
         data_("XDG_DATA_HOME", (dir / ".local/share").string()),
         documents_("XDG_DOCUMENTS_DIR", (dir / "Documents").string()),
-        registry(dir / "registry.db", dir / "machine.reg"),
+        registry(dir / "registry.db", writeMachineReg()),
         application(
             std::make_shared<maildir::MaildirApplication>(maildir::Session::open(profile()))),
         windows(application),
@@ -164,6 +164,16 @@ class AddinEnvironment {
   EnvironmentOptions options_;
   ScopedEnv home_, config_, data_, documents_;
 
+  // The installer's machine-wide values: the installed version and the program folder.
+  std::filesystem::path writeMachineReg() {
+    std::filesystem::create_directories(dir / "program");
+    writeFile(dir / "machine.reg",
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvex\\Quillbox\\Settings]\r\n"
+              "\"UpdateVersion\"=\"1.0.0\"\r\n\"InstallPath\"=\"" +
+                  (dir / "program").string() + "/\"\r\n");
+    return dir / "machine.reg";
+  }
   maildir::Profile profile() const {
     maildir::Profile profile;
     profile.name = "Test";
