@@ -3,8 +3,8 @@
 namespace qb::app {
 namespace {
 
-std::string takeValue(const std::vector<std::string>& args, std::size_t& i,
-                      const std::string& name, const std::string& inlineValue, bool hasInline) {
+std::string takeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+                      const std::string& inlineValue, bool hasInline) {
   if (hasInline) return inlineValue;
   if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
   return args[++i];
@@ -12,7 +12,8 @@ std::string takeValue(const std::vector<std::string>& args, std::size_t& i,
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const OptionSpec& commandOptions) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             const OptionSpec& commandOptions) {
   CommandLine line;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -48,7 +48,8 @@ struct OptionSpec {
 // Reads the arguments (without the program name). Global options may stand anywhere; "--"
 // ends option parsing. Throws UsageError for an unknown option, a missing value or a bad
 // --lang or --answer.
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const OptionSpec& commandOptions);
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             const OptionSpec& commandOptions);
 
 std::string UsageText();
 

@@ -16,7 +16,9 @@ void expectWords(const CommandLine& line, std::size_t min, std::size_t max, cons
 }
 
 // The whole settings tree of both application names lies under this key.
-std::string TreeKey() { return std::string(settings::kVbSettingsRoot) + "\\Korvex"; }
+std::string TreeKey() {
+  return std::string(settings::kVbSettingsRoot) + "\\Korvex";
+}
 
 int Export(const CommandLine& line, registry::SqliteRegistry& registry, std::ostream& out) {
   expectWords(line, 2, 3, "settings export [FILE]");
@@ -44,7 +46,8 @@ int Import(const CommandLine& line, registry::SqliteRegistry& registry, std::ost
 
 int RunSettingsCommand(const CommandLine& line, registry::SqliteRegistry& registry,
                        const Locale& locale, std::ostream& out, std::ostream& err) {
-  if (line.words.size() < 2) throw UsageError("usage: quillbox settings get|set|delete|export|import ...");
+  if (line.words.size() < 2)
+    throw UsageError("usage: quillbox settings get|set|delete|export|import ...");
   settings::SettingsStore store(registry);
   settings::Settings settings(store, locale);
   const std::string app = line.option("--app", settings::kAppQuillbox);

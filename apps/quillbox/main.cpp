@@ -1,117 +1,75 @@
-// quillbox: until the host program lands, a small real job over the mail store: list every
-// folder of the profile's stores with its mails and attachments.
-//
-//   quillbox [--store DIR] folders [--mails]
-//
-// Exit status: 0 done, 1 an error (reported on stderr), 2 a usage error.
+// quillbox: the host program. It plays Outlook's part for one command: loads the mail profile,
+// connects the add-in, opens the Inbox, runs the command and closes the window again.
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "host/platform/Error.h"
-#include "host/platform/Outlook.h"
-#include "linux/maildir/MaildirApplication.h"
-#include "linux/maildir/Profile.h"
-#include "linux/maildir/Session.h"
+#include "CommandLine.h"
+#include "FoldersCommand.h"
+#include "HostProgram.h"
+#include "SettingsCommand.h"
+
+#ifndef QUILLBOX_VERSION
+#define QUILLBOX_VERSION "0.0.0"
+#endif
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace qb;
+using namespace qb::app;
 
-const char* kUsage = "usage: quillbox [--store DIR] folders [--mails]";
+const OptionSpec kCommandOptions{{"--app"}, {"--mails"}};
 
-struct Options {
-  std::string store;
-  std::string command;
-  bool mails = false;
-};
-
-// Returns false on a usage error.
-bool parseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--store" && i + 1 < argc && options.store.empty()) {
-      options.store = argv[++i];
-    } else if (arg == "--mails") {
-      options.mails = true;
-    } else if (!arg.empty() && arg[0] != '-' && options.command.empty()) {
-      options.command = arg;
-    } else {
-      return false;
-    }
-  }
-  return options.command == "folders";
+int runSettings(const CommandLine& line) {
+  registry::SqliteRegistry registry;
+  const auto locale = desktop::EnvironmentLocale::fromEnvironment();
+  return RunSettingsCommand(line, registry, locale, std::cout, std::cerr);
 }
 
-Ref<ol::Application> openApplication(const Options& options) {
-  maildir::Profile profile = maildir::loadProfile(maildir::profileFile());
-  if (!options.store.empty()) {
-    fs::path root = fs::absolute(options.store);
-    // Only an existing Maildir++ root: never turn an arbitrary folder into one.
-    if (!fs::is_directory(root / "cur"))
-      throw PlatformError(76, "not a Maildir++ folder (no cur/): " + root.string());
-    maildir::StoreConfig store;
-    store.name = root.filename().string();
-    store.path = root;
-    profile.stores = {store};
+int runWithHost(const CommandLine& line) {
+  HostOptions options;
+  options.store = line.store;
+  options.lang = line.lang;
+  options.answer = *console::parseAnswerPolicy(line.answer);
+  HostProgram host(options, std::cerr);
+  host.start();
+  int status = kExitOk;
+  if (line.words[0] == "folders") {
+    status = RunFoldersCommand(line, host.application(), std::cout);
+  } else {
+    throw UsageError("unknown command \"" + line.words[0] + "\" (see quillbox --help)");
   }
-  return std::make_shared<maildir::MaildirApplication>(maildir::Session::open(profile));
+  host.stop();
+  return status;
 }
 
-void listMails(const Ref<ol::Items>& items) {
-  for (long i = 1; i <= items->Count(); ++i) {
-    auto item = items->Item(i);
-    std::cout << "  " << item->Subject() << "\n";
-    auto attachments = item->Attachments();
-    for (long a = 1; a <= attachments->Count(); ++a)
-      std::cout << "    " << attachments->Item(a)->FileName() << "\n";
+int run(const std::vector<std::string>& args) {
+  const CommandLine line = ParseCommandLine(args, kCommandOptions);
+  if (line.help) {
+    std::cout << UsageText();
+    return kExitOk;
   }
-}
-
-void listFolder(const Ref<ol::Folder>& folder, bool mails) {
-  auto items = folder->Items();
-  items->Sort("[ReceivedTime]", false);
-  long withAttachments = items->Restrict("[Attachment] > 0")->Count();
-  std::cout << folder->FolderPath() << "\t" << items->Count() << " mails\t" << withAttachments
-            << " with attachments\n";
-  if (mails) listMails(items);
-  auto children = folder->Folders();
-  for (long i = 1; i <= children->Count(); ++i) listFolder(children->Item(i), mails);
-}
-
-int runFolders(const Options& options) {
-  auto app = openApplication(options);
-  auto stores = app->Session()->Folders();
-  for (long s = 1; s <= stores->Count(); ++s) {
-    auto children = stores->Item(s)->Folders();
-    for (long i = 1; i <= children->Count(); ++i) listFolder(children->Item(i), options.mails);
+  if (line.version) {
+    std::cout << "quillbox " << QUILLBOX_VERSION << "\n";
+    return kExitOk;
   }
-  return 0;
+  if (line.words.empty()) throw UsageError("no command given (see quillbox --help)");
+  // The settings commands work on the registry alone; no mail store or add-in is needed.
+  if (line.words[0] == "settings") return runSettings(line);
+  return runWithHost(line);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("quillbox 0.1.0");
-    return 0;
-  }
-  Options options;
-  if (!parseArguments(argc, argv, options)) {
-    std::cerr << kUsage << "\n";
-    return 2;
-  }
   try {
-    return runFolders(options);
-  } catch (const qb::PlatformError& e) {
-    std::cerr << "quillbox: " << e.description() << "\n";
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    std::cerr << "quillbox: " << e.what() << "\n";
+    return kExitUsage;
   } catch (const std::exception& e) {
     std::cerr << "quillbox: " << e.what() << "\n";
+    return kExitErrors;
   }
-  return 1;
 }

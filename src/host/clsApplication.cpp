@@ -107,12 +107,19 @@ void clsExplorer::Close() {
   std::shared_ptr<clsExplorer> self = owner_ ? owner_->Remove(key_, this) : nullptr;
   activate_.reset();
   close_.reset();
-  explorer_.reset();
+  // Whether the closing window is still counted while its Close runs is the host's business;
+  // only the other explorers matter.
   bool noExplorer = true;
   try {
-    noExplorer = !ctx.application || ctx.application->Explorers()->Count() == 0;
+    if (ctx.application) {
+      auto explorers = ctx.application->Explorers();
+      for (long i = 1; i <= explorers->Count(); ++i) {
+        if (explorers->Item(i) != explorer_) noExplorer = false;
+      }
+    }
   } catch (const std::exception&) {
   }
+  explorer_.reset();
   if (noExplorer) UninitHandler(addin_);
 }
 

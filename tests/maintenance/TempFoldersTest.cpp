@@ -6,8 +6,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "forms/MessageBox.h"
 #include "forms/Controls.h"
+#include "forms/MessageBox.h"
 #include "forms/UserActions.h"
 #include "host/clsKeeper.h"
 #include "support/AddinEnvironment.h"
@@ -40,7 +40,7 @@ class TempFolders : public ::testing::Test {
     return v ? v->text : "<missing>";
   }
 
-  AddinEnvironment env;
+  AddinEnvironment env{{1033, "14.0"}};
 };
 
 TEST(SecureRegistryKey, FollowsTheHostVersion) {
@@ -247,7 +247,7 @@ class ClosingTheMainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     env.connect();
-    env.openExplorer()->Activate();  // the first activation runs the one-time initialisation
+    explorer = env.openExplorer();
     ASSERT_NE(env.windows.hookedWindow(), 0) << "the add-in watches the main window";
     folder = env.dir / "OLK1";
     fs::create_directories(folder);
@@ -256,25 +256,26 @@ class ClosingTheMainWindow : public ::testing::Test {
     writeFile(folder / "report.pdf", "x");
     fs::last_write_time(folder / "report.pdf", fs::file_time_type::clock::now() - 30 * 24h);
   }
-  AddinEnvironment env;
+  AddinEnvironment env{{1033, "14.0"}};
+  Ref<ol::Explorer> explorer;
   fs::path folder;
 };
 
 TEST_F(ClosingTheMainWindow, EmptiesTheFolderWhenTheOptionIsOnAndCancelKeepsItOpen) {
   env.ctx().settings.setBool("Options", "ExtrasCheckBoxAttachmentsFolderEmpty", true);
   env.ui.answerMsgBox(forms::vbCancel, "Do you want to empty the folder for temporar attachments");
-  EXPECT_FALSE(env.windows.requestClose()) << "Cancel keeps the window open";
+  EXPECT_FALSE(env.windows.requestClose(explorer)) << "Cancel keeps the window open";
   EXPECT_TRUE(fs::exists(folder / "report.pdf"));
   EXPECT_NE(env.windows.hookedWindow(), 0) << "still watched";
 
   env.ui.answerMsgBox(forms::vbYes, "Do you want to empty the folder for temporar attachments");
-  EXPECT_TRUE(env.windows.requestClose());
+  EXPECT_TRUE(env.windows.requestClose(explorer));
   EXPECT_FALSE(fs::exists(folder / "report.pdf"));
   env.ui.verify();
 }
 
 TEST_F(ClosingTheMainWindow, LeavesTheFolderAloneWhenTheOptionIsOff) {
-  EXPECT_TRUE(env.windows.requestClose());
+  EXPECT_TRUE(env.windows.requestClose(explorer));
   EXPECT_TRUE(fs::exists(folder / "report.pdf"));
   EXPECT_TRUE(env.ui.transcript().empty());
 }

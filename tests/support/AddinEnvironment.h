@@ -1,7 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
+#include "linux/maildir/MaildirWindows.h"
 #include "linux/maildir/Profile.h"
 #include "linux/maildir/SafeOutlookImpl.h"
 #include "linux/maildir/Session.h"
@@ -50,12 +52,11 @@ class ScopedEnv {
 };
 
 // The real shell for file operations; what it would open on the desktop is recorded instead,
-// as no desktop runs here. A hook lets a test play the host's part for a type (the host shows
-// an opened vCard as a contact window).
+// as no desktop runs here. A hook lets a test play the host's part for what is opened.
 class RecordingShell : public Shell {
  public:
   std::vector<std::string> opened;
-  std::function<bool(const std::string&)> onOpen;  // true: the host handled it
+  std::function<void(const std::string&)> onOpen;
 
   void open(const std::string& path) override {
     opened.push_back(path);
@@ -80,48 +81,20 @@ class RecordingShell : public Shell {
   desktop::GioShell real_;
 };
 
-// The host's top-level windows as the Maildir host shows them: one main window per explorer,
-// captioned as the explorer. A test asks to close the hooked one as the user would.
-class ExplorerWindows : public HostWindows {
- public:
-  explicit ExplorerWindows(Ref<ol::Application> application)
-      : application_(std::move(application)) {}
-  std::vector<TopWindow> topWindows() override {
-    std::vector<TopWindow> out;
-    Ref<ol::Explorers> explorers = application_->Explorers();
-    for (long i = 1; i <= explorers->Count(); ++i)
-      out.push_back({i, "rctrl_renwnd32", explorers->Item(i)->Caption()});
-    return out;
-  }
-  bool hookClose(long handle, CloseHook hook) override {
-    if (handle < 1 || handle > application_->Explorers()->Count()) return false;
-    hooked_ = handle;
-    hook_ = std::move(hook);
-    return true;
-  }
-  void unhookClose() override {
-    hooked_ = 0;
-    hook_ = {};
-  }
-  long hookedWindow() const override { return hooked_; }
-  // The user closes the hooked window: true when it may close.
-  bool requestClose() { return !hook_.queryClose || hook_.queryClose(); }
-
- private:
-  Ref<ol::Application> application_;
-  long hooked_ = 0;
-  CloseHook hook_;
-};
-
+// How the environment is set up: the host's profile and the installer's machine-wide values.
 struct EnvironmentOptions {
   int languageId = 1033;
-  std::string version = "14.0";
+  std::string version = "16.0";
+  // HKEY_LOCAL_MACHINE\SOFTWARE\Korvex\Quillbox\Settings; InstallPath defaults to a "program"
+  // folder inside the environment.
+  std::map<std::string, std::string> machineValues = {{"UpdateVersion", "1.0.0"}};
+  std::string fileVersion = "1.0.0";
 };
 
 // A whole add-in installation in a temporary folder: HOME and the XDG folders point into it,
 // the registry is a real SQLite file, the mail store a real Maildir, the user interface a
-// script. connect() does what the host does at start; attach() only hands the add-in the host
-// application, for tests of single procedures.
+// script, and the host application is the Maildir host with its windows. The add-in is created
+// but not connected; connect() does what the host does at start.
 class AddinEnvironment {
  public:
   explicit AddinEnvironment(EnvironmentOptions options = {})
@@ -133,30 +106,41 @@ class AddinEnvironment {
         registry(dir / "registry.db", writeMachineReg()),
         application(
             std::make_shared<maildir::MaildirApplication>(maildir::Session::open(profile()))),
-        windows(application),
+        windows(application->Explorers()),
         components(application->session()),
-        services{registry, locale,     folders, keys,
-                 windows,  components, ui,      [] { return Ref<ErrorReporter>(); },
-                 "1.0.0",  shell,      digest,  eventLoop},
-        addin(services) {
-    std::filesystem::create_directories(dir / "Documents");
-  }
+        services{registry,
+                 locale,
+                 folders,
+                 keys,
+                 windows,
+                 components,
+                 ui,
+                 [] { return Ref<ErrorReporter>(); },
+                 options_.fileVersion,
+                 shell,
+                 digest,
+                 eventLoop},
+        addin(services) {}
 
+  // OnConnection and OnStartupComplete, as the host calls them at start.
   void connect() {
     addin.OnConnection(application);
     addin.OnStartupComplete();
   }
+  Ref<ol::Explorer> openExplorer(int defaultFolder = 6 /* Inbox */) {
+    return application->Explorers()->Add(application->Session()->GetDefaultFolder(defaultFolder));
+  }
+  // Only hands the add-in the host application and what OnConnection reads from it, for tests
+  // of single procedures.
   void attach() {
     ctx().application = application;
     ctx().state.hostMajorVersion = std::atoi(options_.version.c_str());
     ctx().state.language = options_.languageId == 1031 ? "German" : "English";
   }
-  Ref<ol::Explorer> openExplorer(int defaultFolder = ol::olFolderInbox) {
-    return application->Explorers()->Add(application->Session()->GetDefaultFolder(defaultFolder));
-  }
   AddinContext& ctx() { return addin.context(); }
   maildir::Session& session() { return *application->session(); }
   std::filesystem::path storeRoot() const { return dir / "Mail"; }
+  std::filesystem::path programFolder() const { return dir / "program"; }
 
   TempDir dir;
 
@@ -164,14 +148,15 @@ class AddinEnvironment {
   EnvironmentOptions options_;
   ScopedEnv home_, config_, data_, documents_;
 
-  // The installer's machine-wide values: the installed version and the program folder.
   std::filesystem::path writeMachineReg() {
-    std::filesystem::create_directories(dir / "program");
-    writeFile(dir / "machine.reg",
-              "Windows Registry Editor Version 5.00\r\n\r\n"
-              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvex\\Quillbox\\Settings]\r\n"
-              "\"UpdateVersion\"=\"1.0.0\"\r\n\"InstallPath\"=\"" +
-                  (dir / "program").string() + "/\"\r\n");
+    std::filesystem::create_directories(programFolder());
+    std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvex\\Quillbox\\Settings]\r\n";
+    auto values = options_.machineValues;
+    values.try_emplace("InstallPath", programFolder().string() + "/");
+    for (const auto& [name, value] : values) text += "\"" + name + "\"=\"" + value + "\"\r\n";
+    writeFile(dir / "machine.reg", text);
     return dir / "machine.reg";
   }
   maildir::Profile profile() const {
@@ -180,10 +165,7 @@ class AddinEnvironment {
     profile.languageId = options_.languageId;
     profile.version = options_.version;
     profile.userName = "Erika Mustermann";
-    maildir::StoreConfig store;
-    store.name = "Mail";
-    store.path = dir / "Mail";
-    profile.stores.push_back(store);
+    profile.stores.push_back({"Mail", dir / "Mail", {}});
     return profile;
   }
 
@@ -197,7 +179,7 @@ class AddinEnvironment {
   desktop::OpenSslDigest digest;
   desktop::GLibEventLoop eventLoop;
   Ref<maildir::MaildirApplication> application;
-  ExplorerWindows windows;
+  maildir::MaildirWindows windows;
   maildir::MaildirSafeComponents components;
   PlatformServices services;
   ComAddIn addin;

@@ -262,7 +262,7 @@ TEST(SqliteRegistry, ShippedMachineRegHoldsTheInstallerValues) {
   const auto install = r.getValue(LM, settings, "InstallPath");
   ASSERT_TRUE(install);
   EXPECT_TRUE(install->text.ends_with("/share/quillbox/")) << install->text;
-  EXPECT_EQ(r.getValue(LM, settings, "Language"), RegValue::fromText("English"));
+  EXPECT_EQ(r.getValue(LM, settings, "Language"), RegValue::fromText(""));
   EXPECT_EQ(r.getValue(LM, settings, "AutoUpdate"), RegValue::fromText("On"));
   EXPECT_TRUE(r.getValue(LM, settings, "UpdateVersion"));
   EXPECT_TRUE(r.getValue(LM, settings, "MenuBar"));

@@ -1,0 +1,85 @@
+#include "HostProgram.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "CommandLine.h"
+#include "host/ErrorLog.h"
+#include "linux/maildir/Profile.h"
+#include "linux/maildir/Session.h"
+
+#ifndef QUILLBOX_VERSION
+#define QUILLBOX_VERSION "0.0.0"
+#endif
+
+namespace qb::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+}  // namespace
+
+HostProgram::HostProgram(const HostOptions& options, std::ostream& err)
+    : err_(err), locale_(desktop::EnvironmentLocale::fromEnvironment()), ui_(err, options.answer) {
+  application_ =
+      std::make_shared<maildir::MaildirApplication>(maildir::Session::open(loadProfile(options)));
+  windows_ = std::make_unique<maildir::MaildirWindows>(application_->Explorers());
+  components_ = std::make_unique<maildir::MaildirSafeComponents>(application_->session());
+  services_ = std::unique_ptr<PlatformServices>(new PlatformServices{
+      registry_, locale_, folders_, keys_, *windows_, *components_, ui_,
+      [this]() -> Ref<ErrorReporter> {
+        return std::make_shared<ErrorLog>(folders_, ui_, err_, QUILLBOX_VERSION);
+      },
+      QUILLBOX_VERSION, shell_, digest_, eventLoop_});
+  addin_ = std::make_unique<ComAddIn>(*services_);
+}
+
+HostProgram::~HostProgram() {
+  if (connected_) stop();
+}
+
+maildir::Profile HostProgram::loadProfile(const HostOptions& options) {
+  maildir::Profile profile = maildir::loadProfile(maildir::profileFile());
+  if (options.store) {
+    const fs::path root = fs::absolute(*options.store);
+    // Only an existing Maildir++ root: never turn an arbitrary folder into one.
+    if (!fs::is_directory(root / "cur")) {
+      throw UsageError("not a Maildir++ folder (it has no cur/): " + root.string());
+    }
+    maildir::StoreConfig store;
+    store.name = root.filename().string();
+    store.path = root;
+    profile.stores = {store};
+  }
+  if (options.lang) profile.languageId = *options.lang == "de" ? 1031 : 1033;
+  return profile;
+}
+
+void HostProgram::start() {
+  addin_->OnConnection(application_);
+  addin_->OnStartupComplete();
+  connected_ = true;
+  explorer_ = application_->Explorers()->Add(
+      application_->Session()->GetDefaultFolder(6 /* olFolderInbox */));
+  explorer_->Activate();
+}
+
+bool HostProgram::stop() {
+  bool closed = true;
+  if (explorer_ && windows_->handleOf(explorer_) != 0) {
+    closed = windows_->requestClose(explorer_);
+    if (!closed) {
+      err_ << "quillbox: the main window was kept open; ending the session\n";
+      windows_->endSession();
+    }
+  }
+  explorer_.reset();
+  if (connected_) {
+    addin_->OnBeginShutdown();
+    addin_->OnDisconnection();
+    connected_ = false;
+  }
+  return closed;
+}
+
+}  // namespace qb::app

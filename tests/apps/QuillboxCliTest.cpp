@@ -1,0 +1,178 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace qb {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(fd);
+  return text;
+}
+
+// Runs quillbox with HOME and the XDG folders inside `home` and nothing else of the caller's
+// environment but PATH and the locale.
+Result quillbox(const test::TempDir& home, const std::vector<std::string>& args) {
+  const std::string program = std::string(QUILLBOX_BINARY_DIR) + "/apps/quillbox/quillbox";
+  std::vector<std::string> env = {"HOME=" + home.path().string(),
+                                  "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                  "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                                  "XDG_DOCUMENTS_DIR=" + (home / "Documents").string(),
+                                  "PATH=/usr/bin:/bin",
+                                  "LANG=C.UTF-8"};
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  // Outputs go to files, so a large output cannot block the child on a full pipe.
+  const std::string outFile = (home / ".out").string(), errFile = (home / ".err").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  Result run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = test::readFile(outFile);
+  run.err = test::readFile(errFile);
+  return run;
+}
+
+TEST(QuillboxCli, HelpAndVersion) {
+  test::TempDir home;
+  Result version = quillbox(home, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("quillbox ", 0), 0u) << version.out;
+  Result help = quillbox(home, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("settings get SECTION KEY"), std::string::npos);
+}
+
+TEST(QuillboxCli, UsageErrorsExitTwoWithOneLine) {
+  test::TempDir home;
+  test::writeFile(home / "plain/readme.txt", "not a mail folder");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"bogus"},
+      {"--frobnicate", "folders"},
+      {"--lang", "fr", "folders"},
+      {"--answer", "maybe", "folders"},
+      {"--store"},
+      {"settings", "get", "General"},
+      {"settings", "rename", "a", "b"},
+      {"--store", (home / "plain").string(), "folders"},
+  };
+  for (const auto& args : cases) {
+    Result run = quillbox(home, args);
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    EXPECT_EQ(run.status, 2) << joined << run.err;
+    EXPECT_EQ(run.err.rfind("quillbox: ", 0), 0u) << joined << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << joined << run.err;
+  }
+}
+
+TEST(QuillboxCli, FirstStartCreatesTheProfileAndListsFolders) {
+  test::TempDir home;
+  Result run = quillbox(home, {"folders"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\\Inbox\t0 items\t0 with attachments"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(home / ".config/quillbox/host.ini"));
+  EXPECT_TRUE(std::filesystem::is_directory(home / ".local/share/quillbox/Mail/cur"));
+  EXPECT_EQ(run.err, "");
+
+  Result german = quillbox(home, {"--lang", "de", "folders"});
+  EXPECT_NE(german.out.find("\\Posteingang\t"), std::string::npos) << german.out;
+}
+
+TEST(QuillboxCli, FoldersOfAnExistingMaildir) {
+  test::TempDir home;
+  const auto root = home / "Maildir";
+  for (const char* sub : {"cur", "new", "tmp", ".Archive/cur", ".Archive/new", ".Archive/tmp"}) {
+    std::filesystem::create_directories(root / sub);
+  }
+  std::filesystem::copy_file(test::testData("mime/alternative-two-attachments.eml"),
+                             root / "cur/1700000000.1.host:2,S");
+  std::filesystem::copy_file(test::testData("mime/plain.eml"), root / "cur/1700000001.1.host:2,S");
+  std::filesystem::copy_file(test::testData("mime/plain.eml"),
+                             root / ".Archive/cur/1700000002.1.host:2,");
+  Result run = quillbox(home, {"--store", root.string(), "folders", "--mails"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\\\\Maildir\\Inbox\t2 items\t1 with attachments"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\\\\Maildir\\Archive\t1 items\t0 with attachments"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(".pdf"), std::string::npos) << run.out;
+}
+
+TEST(QuillboxCli, SettingsSetGetDeleteExportImport) {
+  test::TempDir home;
+  EXPECT_EQ(quillbox(home, {"settings", "get", "General", "Mode"}).out, "Beginner\n");
+  ASSERT_EQ(quillbox(home, {"settings", "set", "General", "Mode", "Expert"}).status, 0);
+  const std::string rule = "Recipients\\All (default settings)\\SwapOutRules\\Default Rule";
+  ASSERT_EQ(
+      quillbox(home, {"settings", "set", rule, "ReceiveSwapOutTextBoxFileNamePattern", "*.pdf"})
+          .status,
+      0);
+  ASSERT_EQ(quillbox(home, {"settings", "set", "Settings", "DisableFolderCheck", "Wahr", "--app",
+                            "Korvex"})
+                .status,
+            0);
+  EXPECT_EQ(quillbox(home, {"settings", "get", "General", "Mode"}).out, "Expert\n");
+  EXPECT_EQ(
+      quillbox(home, {"settings", "get", "Settings", "DisableFolderCheck", "--app=Korvex"}).out,
+      "Wahr\n");
+
+  const auto exported = home / "settings.reg";
+  ASSERT_EQ(quillbox(home, {"settings", "export", exported.string()}).status, 0);
+  const std::string bytes = test::readFile(exported);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));  // UTF-16LE as regedit writes
+
+  test::TempDir other;
+  Result imported = quillbox(other, {"settings", "import", exported.string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(quillbox(other, {"settings", "get", rule, "ReceiveSwapOutTextBoxFileNamePattern"}).out,
+            "*.pdf\n");
+
+  EXPECT_EQ(quillbox(home, {"settings", "delete", "General", "Mode"}).status, 0);
+  EXPECT_EQ(quillbox(home, {"settings", "get", "General", "Mode"}).out, "Beginner\n");
+  EXPECT_EQ(quillbox(home, {"settings", "delete", "General", "Mode"}).status, 1);
+  EXPECT_EQ(quillbox(home, {"settings", "delete", "Recipients"}).status, 0);
+  EXPECT_EQ(quillbox(home, {"settings", "get", rule, "ReceiveSwapOutTextBoxFileNamePattern"}).out,
+            "*.*\n");
+  EXPECT_EQ(quillbox(home, {"settings", "import", (home / "missing.reg").string()}).status, 1);
+}
+
+}  // namespace
+}  // namespace qb
