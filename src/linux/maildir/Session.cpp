@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/platform/Error.h"
+#include "linux/maildir/MaildirContactItem.h"
 #include "linux/maildir/MaildirFolder.h"
 #include "linux/maildir/MaildirMailItem.h"
 #include "linux/maildir/MaildirNames.h"
@@ -69,6 +70,8 @@ Ref<ol::Folder> Session::folderObject(Ref<Store> store, const std::string& folde
 
 Ref<ol::OutlookItem> Session::itemObject(Ref<Store> store, const std::string& folder,
                                          const MessageFile& file) {
+  if (folder == store->defaultFolder(ol::olFolderContacts))
+    return std::make_shared<MaildirContactItem>(shared_from_this(), std::move(store), folder, file);
   return MaildirMailItem::open(shared_from_this(), std::move(store), folder, file);
 }
 
