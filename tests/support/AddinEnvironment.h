@@ -53,12 +53,11 @@ class ScopedEnv {
 };
 
 // The real shell for file operations; what it would open on the desktop is recorded instead,
-// as no desktop runs here. A hook lets a test play the host's part for a type (the host shows
-// an opened vCard as a contact window).
+// as no desktop runs here. A hook lets a test play the host's part for what is opened.
 class RecordingShell : public Shell {
  public:
   std::vector<std::string> opened;
-  std::function<bool(const std::string&)> onOpen;  // true: the host handled it
+  std::function<void(const std::string&)> onOpen;
 
   void open(const std::string& path) override {
     opened.push_back(path);
@@ -170,6 +169,7 @@ class AddinEnvironment {
     profile.name = "Test";
     profile.languageId = options_.languageId;
     profile.version = options_.version;
+    profile.userName = "Erika Mustermann";
     profile.stores.push_back({"Mail", dir / "Mail", {}});
     return profile;
   }

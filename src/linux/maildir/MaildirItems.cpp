@@ -35,7 +35,7 @@ ItemFilter ItemFilter::parse(const std::string& text) {
     if ((property == "attachment" || property == "anlage") && op == ">" && value == "0")
       return {WithAttachments, ""};
     if (property == "subject" && op == "=") return {SubjectEquals, value};
-    if (property == "email1address" && op == "=") return {Nothing, value};
+    if (property == "email1address" && op == "=") return {Email1Equals, value};
   }
   throw PlatformError(5, "Cannot parse condition. Error at \"" + text + "\".");
 }
@@ -123,6 +123,9 @@ bool MaildirItems::matches(const MessageFile& file, const ItemFilter& filter) {
       return false;
     case ItemFilter::WithAttachments:
       return store_->attachmentCount(file) > 0;
+    case ItemFilter::Email1Equals:
+      return strcasecmp(MimeMessage::parseFile(file.path).from().address.c_str(),
+                        filter.value.c_str()) == 0;
     case ItemFilter::SubjectEquals:
       return strcasecmp(MimeMessage::parseFile(file.path).subject().c_str(),
                         filter.value.c_str()) == 0;

@@ -14,10 +14,10 @@ class Session;
 
 // A filter of Items.Restrict and Items.Find.
 struct ItemFilter {
-  enum Kind { All, WithAttachments, SubjectEquals, Nothing } kind = All;
+  enum Kind { All, WithAttachments, SubjectEquals, Email1Equals, Nothing } kind = All;
   std::string value;
-  // "[Attachment] > 0", "[Anlage] > 0", "[Subject] = 'text'"; "[Email1Address] = '...'" (there
-  // are no contacts in a Maildir, so it matches nothing). Throws PlatformError otherwise.
+  // "[Attachment] > 0", "[Anlage] > 0", "[Subject] = 'text'", "[Email1Address] = '...'" (a
+  // contact's address, kept as its From). Throws PlatformError otherwise.
   static ItemFilter parse(const std::string& text);
 };
 

@@ -76,7 +76,7 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   Ref<ol::MailItem> ReplyAll() override;
   Ref<ol::MailItem> Forward() override;
 
- private:
+ protected:
   Ref<Session> session() const;
   Ref<ol::MailItem> respond(const std::string& prefix, bool toSender, bool toAll,
                             Signal<Ref<ol::OutlookItem>, bool&>& event);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/platform/Error.h"
+#include "linux/maildir/MaildirContactItem.h"
 #include "linux/maildir/MaildirFolder.h"
 #include "linux/maildir/MaildirMailItem.h"
 #include "linux/maildir/MaildirMeetingItem.h"
@@ -74,6 +75,9 @@ Ref<ol::Folder> Session::folderObject(Ref<Store> store, const std::string& folde
 
 Ref<ol::OutlookItem> Session::itemObject(Ref<Store> store, const std::string& folder,
                                          const MessageFile& file) {
+  // Compared by name, so that looking at an item never creates the contacts folder.
+  if (folder == childMaildirName(kTopName, store->defaultFolderName(ol::olFolderContacts)))
+    return std::make_shared<MaildirContactItem>(shared_from_this(), std::move(store), folder, file);
   auto mail = MaildirMailItem::open(shared_from_this(), std::move(store), folder, file);
   // The item's kind comes from its content; the parse is kept by the item for later use.
   if (MaildirMeetingItem::classOf(mail->MessageClass()) != 0)
