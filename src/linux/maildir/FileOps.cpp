@@ -1,6 +1,7 @@
 #include "linux/maildir/FileOps.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,10 @@ void syncAndClose(Fd& fd, const fs::path& path) {
 }
 
 }  // namespace
+
+void makeMaildirDirs(const fs::path& dir) {
+  for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(dir / sub);
+}
 
 void appendDurably(const fs::path& file, const std::string& text) {
   Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
@@ -115,6 +120,21 @@ void renameNoReplace(const fs::path& from, const fs::path& to) {
 
 void unlinkFile(const fs::path& file) {
   if (::unlink(file.c_str()) != 0) fail("Cannot remove", file, errno);
+}
+
+FileLock::FileLock(const fs::path& file)
+    : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  if (fd_ < 0) fail("Cannot open", file, errno);
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    ::close(fd_);
+    fail("Cannot lock", file, err);
+  }
+}
+
+FileLock::~FileLock() {
+  ::close(fd_);
 }
 
 }  // namespace qb::maildir

@@ -9,6 +9,8 @@
 // path and the system's reason when it fails.
 namespace qb::maildir {
 
+// Creates a Maildir's cur/, new/ and tmp/ (and the folder itself) where missing.
+void makeMaildirDirs(const std::filesystem::path& dir);
 // Appends text to the file (creating it) and syncs it.
 void appendDurably(const std::filesystem::path& file, const std::string& text);
 // Replaces the file's content atomically: a temporary beside it, synced, renamed over it.
@@ -24,5 +26,19 @@ struct timespec modificationTime(const std::filesystem::path& file);
 // rename(2) that throws; never replaces an existing target.
 void renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 void unlinkFile(const std::filesystem::path& file);
+
+// An exclusive advisory lock (flock) on a file, held for the object's lifetime. Another process
+// that opens the same store waits while a write is between its steps, instead of taking the
+// half-done write for a crashed one.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& file);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 }  // namespace qb::maildir

@@ -174,6 +174,7 @@ void MaildirItems::Remove(long index) {
 ol::ItemsEvents& MaildirItems::Events() {
   if (!listening_) {
     listening_ = true;
+    store_->watch(folder_);
     std::weak_ptr<MaildirItems> self = weak_from_this();
     store_->onAdded([self](const std::string& folder, const MessageFile& file) {
       auto items = self.lock();

@@ -39,53 +39,6 @@ std::string joinNames(const std::vector<MimeAddress>& list) {
   return out;
 }
 
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '&')
-      out += "&amp;";
-    else
-      out += c;
-  }
-  return out;
-}
-
-std::string rtfOf(const std::string& text) {
-  std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Calibri;}}\\f0 ";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = text[i];
-    if (c == '\\' || c == '{' || c == '}')
-      out += std::string("\\") + static_cast<char>(c);
-    else if (c == '\n')
-      out += "\\par\n";
-    else if (c == '\r')
-      continue;
-    else if (c < 0x80)
-      out += static_cast<char>(c);
-    else {
-      // UTF-8 to a \uN escape with "?" for readers without Unicode.
-      char32_t cp = 0;
-      int len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-      cp = c & (0x7F >> len);
-      for (int k = 1; k < len && i + 1 < text.size(); ++k) cp = (cp << 6) | (text[++i] & 0x3F);
-      out += "\\u" + std::to_string(static_cast<int16_t>(cp > 0x7FFF ? cp - 0x10000 : cp)) + "?";
-    }
-  }
-  return out + "}";
-}
-
-// A name from a mail never leaves the folder it is meant for.
-std::string safeFileName(std::string name) {
-  for (char& c : name)
-    if (c == '/') c = '_';
-  if (name.empty() || name == "." || name == "..") name = "attachment";
-  return name;
-}
-
 [[noreturn]] void movedOrDeleted() {
   throw PlatformError(440, "The item has been moved or deleted.");
 }
@@ -200,7 +153,7 @@ int MaildirMailItem::BodyFormat() {
 void MaildirMailItem::SetBodyFormat(int format) {
   if (format == BodyFormat()) return;
   if (format == ol::olFormatHTML)
-    SetHTMLBody("<html><body><pre>" + escapeHtml(Body()) + "</pre></body></html>");
+    SetHTMLBody(htmlFromPlainText(Body()));
   else if (format == ol::olFormatPlain)
     SetBody(Body());
   else
@@ -263,6 +216,9 @@ void MaildirMailItem::storeInto(Ref<Store> store, const std::string& folder,
                                 const std::string& flags) {
   MimeMessage& message = mime();
   if (!message.date()) message.setHeader("Date", rfc2822Date(std::time(nullptr)));
+  const Profile& profile = session()->profile();
+  if (message.from().address.empty() && !profile.address.empty())
+    message.setHeader("From", formatAddress({profile.userName, profile.address}));
   std::string entryId;
   MessageFile file = store->addNew(folder, message, flags, entryId);
   store_ = std::move(store);
@@ -271,25 +227,6 @@ void MaildirMailItem::storeInto(Ref<Store> store, const std::string& folder,
   entryId_ = entryId;
   dirty_ = false;
   mime_.reset();
-}
-
-void MaildirMailItem::SaveAs(const std::string& path, int type) {
-  if (type == ol::olTXT || type == ol::olRTF) {
-    std::string text =
-        "From:\t" + SenderName() + "\nTo:\t" + To() + "\nSubject:\t" + Subject() + "\n\n" + Body();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << (type == ol::olRTF ? rtfOf(text) : text);
-    if (!out.flush()) throw PlatformError(75, "Path/File access error: " + path);
-  } else if (type == ol::olHTML) {
-    std::string html = HTMLBody();
-    if (html.empty()) html = "<html><body><pre>" + escapeHtml(Body()) + "</pre></body></html>";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << html;
-    if (!out.flush()) throw PlatformError(75, "Path/File access error: " + path);
-  } else {
-    // The message format here is RFC 5322; .msg and .mht names get the same bytes.
-    mime().writeTo(fs::path(path));
-  }
 }
 
 void MaildirMailItem::Delete() {
@@ -420,55 +357,6 @@ void MaildirMailItem::Send() {
   auto file = currentFile();
   file_ = store_->move(folder_, *file, EntryID(), outbox);
   folder_ = outbox;
-}
-
-Ref<ol::MailItem> MaildirMailItem::Reply() {
-  return respond("RE: ", true, false, events_.Reply);
-}
-Ref<ol::MailItem> MaildirMailItem::ReplyAll() {
-  return respond("RE: ", true, true, events_.ReplyAll);
-}
-Ref<ol::MailItem> MaildirMailItem::Forward() {
-  return respond("FW: ", false, false, events_.Forward);
-}
-
-Ref<ol::MailItem> MaildirMailItem::respond(const std::string& prefix, bool toSender, bool toAll,
-                                           Signal<Ref<ol::OutlookItem>, bool&>& event) {
-  Ref<Session> s = session();
-  Ref<Store> store = store_ ? store_ : s->defaultStore();
-  auto response =
-      MaildirMailItem::create(session_, store, store->defaultFolder(ol::olFolderDrafts));
-  MimeMessage& source = mime();
-  MimeMessage& target = response->mime();
-  target.setSubject(prefix + source.subject());
-  std::vector<MimeAddress> to, cc;
-  if (toSender) to.push_back(source.from());
-  if (toAll) {
-    for (const MimeAddress& a : source.to()) to.push_back(a);
-    cc = source.cc();
-  }
-  target.setRecipients(to, cc, {});
-  std::string quote = "\n\n-----Original Message-----\nFrom: " + SenderName() + "\nTo: " + To() +
-                      "\nSubject: " + source.subject() + "\n\n" + Body();
-  target.setTextBody(quote);
-  std::string messageId = source.header("Message-ID");
-  if (toSender && !messageId.empty()) target.setHeader("In-Reply-To", messageId);
-  if (!toSender) {
-    // A forward carries the attachments along, as Outlook's does.
-    auto list = source.attachments();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      fs::path dir =
-          s->scratchDir() / std::to_string(reinterpret_cast<std::uintptr_t>(response.get()));
-      fs::create_directories(dir / std::to_string(i));
-      fs::path copy = dir / std::to_string(i) / safeFileName(list[i].fileName);
-      source.saveAttachment(i, copy);
-      target.addAttachment(copy, i, list[i].fileName);
-      fs::remove(copy);
-    }
-  }
-  bool cancel = false;
-  event.emit(response, cancel);
-  return cancel ? nullptr : response;
 }
 
 }  // namespace qb::maildir

@@ -93,4 +93,7 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   ol::ItemEvents events_;
 };
 
+// A plain text as an HTML document that shows it unchanged.
+std::string htmlFromPlainText(const std::string& text);
+
 }  // namespace qb::maildir

@@ -39,6 +39,7 @@ void setProfileKey(Profile& p, const std::string& key, const std::string& value)
   if (key == "name") p.name = value;
   if (key == "version") p.version = value;
   if (key == "user") p.userName = value;
+  if (key == "address") p.address = value;
   if (key == "language") {
     try {
       p.languageId = std::stoi(value);
@@ -124,7 +125,8 @@ void saveProfile(const Profile& p, const fs::path& file) {
   {
     std::ofstream out(tmp, std::ios::trunc);
     out << "[profile]\nname = " << p.name << "\nlanguage = " << p.languageId
-        << "\nversion = " << p.version << "\nuser = " << p.userName << "\n";
+        << "\nversion = " << p.version << "\nuser = " << p.userName << "\naddress = " << p.address
+        << "\n";
     for (const StoreConfig& s : p.stores) {
       out << "\n[store]\nname = " << s.name << "\npath = " << s.path.string() << "\n";
       for (const auto& [key, number] : folderKeys())

@@ -13,6 +13,7 @@
 //   language = 1033
 //   version = 16.0
 //   user = Jane Doe
+//   address = jane@example.org
 //
 //   [store]
 //   name = Personal Folders
@@ -35,6 +36,7 @@ struct Profile {
   int languageId = 1033;
   std::string version = "16.0";
   std::string userName;
+  std::string address;  // the sender of new mails
   std::vector<StoreConfig> stores;
 };
 

@@ -6,6 +6,7 @@
 #include "linux/maildir/MaildirAttachments.h"
 #include "linux/maildir/MaildirFolder.h"
 #include "linux/maildir/MaildirMailItem.h"
+#include "linux/maildir/MaildirMeetingItem.h"
 #include "linux/maildir/MaildirNames.h"
 
 namespace qb::maildir {
@@ -86,6 +87,7 @@ class Mail : public RDOMail {
 
 Ref<MaildirMailItem> asMaildirMail(const Ref<ol::OutlookItem>& item) {
   auto mail = std::dynamic_pointer_cast<MaildirMailItem>(item);
+  if (auto meeting = std::dynamic_pointer_cast<MaildirMeetingItem>(item)) mail = meeting->mail();
   if (!mail) throw PlatformError(13, "Type mismatch: not a mail of this store");
   return mail;
 }

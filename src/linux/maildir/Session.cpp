@@ -5,6 +5,7 @@
 #include "host/platform/Error.h"
 #include "linux/maildir/MaildirFolder.h"
 #include "linux/maildir/MaildirMailItem.h"
+#include "linux/maildir/MaildirMeetingItem.h"
 #include "linux/maildir/MaildirNames.h"
 #include "linux/maildir/MaildirUi.h"
 
@@ -51,6 +52,10 @@ Ref<MaildirInspectors> Session::inspectors() const {
   throw PlatformError(91, "The host has no windows.");
 }
 
+void Session::checkForNewMail() {
+  for (const Ref<Store>& store : stores_) store->poll();
+}
+
 Ref<Store> Session::storeById(const std::string& storeId) const {
   for (const Ref<Store>& store : stores_)
     if (store->storeId() == storeId) return store;
@@ -69,7 +74,11 @@ Ref<ol::Folder> Session::folderObject(Ref<Store> store, const std::string& folde
 
 Ref<ol::OutlookItem> Session::itemObject(Ref<Store> store, const std::string& folder,
                                          const MessageFile& file) {
-  return MaildirMailItem::open(shared_from_this(), std::move(store), folder, file);
+  auto mail = MaildirMailItem::open(shared_from_this(), std::move(store), folder, file);
+  // The item's kind comes from its content; the parse is kept by the item for later use.
+  if (MaildirMeetingItem::classOf(mail->MessageClass()) != 0)
+    return std::make_shared<MaildirMeetingItem>(mail);
+  return mail;
 }
 
 Ref<ol::MailItem> Session::newMail() {

@@ -35,6 +35,9 @@ class Session : public ol::NameSpace, public std::enable_shared_from_this<Sessio
                                   const MessageFile& file);
   // A new, unsaved mail that Save puts into the default store's Drafts.
   Ref<ol::MailItem> newMail();
+  // Reports mails that other programs delivered into watched folders (Items.ItemAdd). The host
+  // calls it when a folder's new/ or cur/ changes, or on a timer.
+  void checkForNewMail();
   // A folder for files the session needs for a while (forwarded attachments); removed with it.
   std::filesystem::path scratchDir();
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ class Store {
   // Called with (folder, new file) for every message the store adds to a folder.
   void onAdded(std::function<void(const std::string&, const MessageFile&)> listener);
 
+  // Folders whose arrivals from other programs (a delivery agent, mbsync) onAdded reports: poll()
+  // lists them and reports every message file it has not seen yet.
+  void watch(const std::string& folder);
+  void poll();
+
   void setStepHook(std::function<void(SaveStep)> hook) { stepHook_ = std::move(hook); }
 
   // Resolves what an interrupted rewrite left: a duplicate or a half-written new file.
@@ -123,6 +129,7 @@ class Store {
   std::vector<std::function<void(const std::string&, const MessageFile&)>> addedListeners_;
   std::function<void(SaveStep)> stepHook_;
   std::map<std::string, int> attachmentCounts_;
+  std::map<std::string, std::set<std::string>> watched_;  // folder -> known bases
 };
 
 MessageFile messageFileOf(const std::filesystem::path& path);

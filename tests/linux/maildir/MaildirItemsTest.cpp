@@ -114,6 +114,22 @@ TEST(MaildirItems, ItemAddFiresForMailsArrivingThroughTheObjectModel) {
   EXPECT_EQ(items->Count(), 1);
 }
 
+TEST(MaildirItems, ItemAddFiresOnceForMailsOtherProgramsDeliver) {
+  TestStore store;
+  store.deliver(mimeFixture("plain.eml"), "1.M1.host:2,S");
+  auto app = store.open();
+  auto items = app->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  std::vector<std::string> added;
+  items->Events().ItemAdd.connect(
+      [&](Ref<ol::OutlookItem> item) { added.push_back(item->Subject()); });
+  app->session()->checkForNewMail();
+  EXPECT_TRUE(added.empty()) << "what was there before is not new";
+  store.deliver(mimeFixture("alternative-two-attachments.eml"), "2.M2.host", 1700000500, "", "new");
+  app->session()->checkForNewMail();
+  app->session()->checkForNewMail();
+  EXPECT_EQ(added, std::vector<std::string>{"Report and data"});
+}
+
 TEST(MaildirItems, FindBySubjectAndIndexErrors) {
   TestStore store;
   deliverFour(store);

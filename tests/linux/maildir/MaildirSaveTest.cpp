@@ -163,7 +163,9 @@ TEST_P(MaildirSaveCrash, LeavesEveryMessageExactlyOnceAfterTheNextOpen) {
   std::set<std::time_t> mtimes;
   for (const fs::path& f : files) mtimes.insert(mtimeOf(f));
   EXPECT_EQ(mtimes, (std::set<std::time_t>{1700000100, 1700000200}));
-  if (!renamed) EXPECT_EQ(readFile(store.root() / "cur" / kReportName), report);
+  if (!renamed) {
+    EXPECT_EQ(readFile(store.root() / "cur" / kReportName), report);
+  }
   EXPECT_EQ(mail->EntryID(), entryId);
 }
 

@@ -58,7 +58,10 @@ TEST(MaildirSession, ExplorersAndInspectorsRaiseTheirEventsInOrder) {
 
 TEST(MaildirSession, SendIsCancellableAndPutsTheMailIntoTheOutbox) {
   TestStore store;
-  auto app = store.open();
+  Profile profile = store.profile();
+  profile.userName = "Jane Doe";
+  profile.address = "jane@example.org";
+  auto app = std::make_shared<MaildirApplication>(Session::open(profile));
   auto mail = asMail(app->CreateItem(ol::olMailItem));
   mail->SetSubject("Angebot");
   mail->Recipients()->Add("Bob Baker <bob@example.com>");
@@ -77,6 +80,9 @@ TEST(MaildirSession, SendIsCancellableAndPutsTheMailIntoTheOutbox) {
   EXPECT_EQ(sent->Subject(), "Angebot");
   EXPECT_EQ(sent->Recipients()->Count(), 2);
   EXPECT_EQ(sent->Recipients()->Item(2)->Type(), ol::olCC);
+  EXPECT_EQ(sent->SenderName(), "Jane Doe");
+  EXPECT_EQ(sent->SenderEmailAddress(), "jane@example.org");
+  EXPECT_FALSE(sent->UnRead());
 }
 
 TEST(MaildirSession, DeleteGoesToDeletedItemsThenForGood) {
@@ -148,6 +154,21 @@ TEST(MaildirSession, ForwardCarriesTheAttachments) {
   ASSERT_EQ(forward->Attachments()->Count(), 2);
   EXPECT_EQ(forward->Attachments()->Item(1)->FileName(), "report.pdf");
   EXPECT_EQ(forward->Subject(), "FW: Report and data");
+}
+
+TEST(MaildirSession, ACalendarInvitationIsAMeetingItem) {
+  TestStore store;
+  store.deliver(mimeFixture("calendar-request.eml"), "1.M1.host:2,S");
+  store.deliver(mimeFixture("plain.eml"), "2.M2.host:2,S");
+  auto items = store.open()->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  items->Sort("[ReceivedTime]", false);
+  std::vector<int> classes;
+  for (long i = 1; i <= items->Count(); ++i) classes.push_back(items->Item(i)->Class());
+  EXPECT_EQ(classes, (std::vector<int>{ol::olMeetingRequest, ol::olMail}));
+  auto meeting = std::dynamic_pointer_cast<ol::MeetingItem>(items->Item(1));
+  ASSERT_TRUE(meeting);
+  EXPECT_EQ(meeting->MessageClass(), "IPM.Schedule.Meeting.Request");
+  EXPECT_FALSE(meeting->GetAssociatedAppointment(false));
 }
 
 struct SaveAsCase {
