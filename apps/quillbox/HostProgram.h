@@ -10,7 +10,10 @@
 #include "linux/console/AnswerPolicy.h"
 #include "linux/console/ConsoleAnswers.h"
 #include "linux/desktop/EnvironmentLocale.h"
+#include "linux/desktop/GLibEventLoop.h"
+#include "linux/desktop/GioShell.h"
 #include "linux/desktop/HostKeyState.h"
+#include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
 #include "linux/maildir/MaildirWindows.h"
@@ -42,6 +45,7 @@ class HostProgram {
   const Ref<ol::Explorer>& explorer() const { return explorer_; }
   maildir::MaildirWindows& windows() { return *windows_; }
   desktop::HostKeyState& keys() { return keys_; }
+  desktop::GLibEventLoop& eventLoop() { return eventLoop_; }
 
  private:
   maildir::Profile loadProfile(const HostOptions& options);
@@ -52,6 +56,9 @@ class HostProgram {
   desktop::XdgKnownFolders folders_;
   desktop::HostKeyState keys_;
   console::ConsoleAnswers ui_;
+  desktop::GioShell shell_;
+  desktop::OpenSslDigest digest_;
+  desktop::GLibEventLoop eventLoop_;
   Ref<maildir::MaildirApplication> application_;
   std::unique_ptr<maildir::MaildirWindows> windows_;
   std::unique_ptr<maildir::MaildirSafeComponents> components_;

@@ -2,13 +2,18 @@
 
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "forms/Form.h"
 #include "forms/Forms.h"
 #include "forms/WindowFlags.h"
 #include "host/AddinState.h"
 #include "host/platform/Error.h"
 #include "host/platform/ErrorReporter.h"
+#include "host/platform/EventLoop.h"
+#include "host/platform/FileDigest.h"
 #include "host/platform/HostWindows.h"
 #include "host/platform/KeyState.h"
 #include "host/platform/KnownFolders.h"
@@ -16,6 +21,7 @@
 #include "host/platform/Outlook.h"
 #include "host/platform/Registry.h"
 #include "host/platform/SafeOutlook.h"
+#include "host/platform/Shell.h"
 #include "settings/Settings.h"
 
 namespace qb {
@@ -33,6 +39,9 @@ struct PlatformServices {
   std::function<Ref<ErrorReporter>()> createErrorReporter;
   // The add-in's own file version ("1.5.2.0").
   std::string fileVersion;
+  Shell& shell;
+  FileDigest& digest;
+  EventLoop& eventLoop;
 };
 
 // The window-open flags live in the settings, section "General", keyed by the dialog's name.
@@ -68,6 +77,9 @@ class AddinContext {
   settings::Settings settings;
   SettingsWindowFlags windowFlags;
   forms::Forms forms;  // the loaded dialogs and the user interface they are shown through
+  // Dialogs shown without blocking, by name: they live until replaced or the add-in goes
+  // (declared after forms, so they are gone before it).
+  std::map<std::string, std::unique_ptr<forms::Form>> modelessForms;
   AddinState state;
   Ref<ol::Application> application;
   Ref<ErrorReporter> errorReporter;

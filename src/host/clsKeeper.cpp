@@ -101,7 +101,7 @@ void clsKeeper::BeforeClose(bool& cancel) {
   // Only the last main window matters.
   if (ctx.application && ctx.application->Explorers()->Count() > 1) return;
   if (ctx.settings.getBool("Options", "ExtrasCheckBoxAttachmentsFolderEmpty")) {
-    cancel = ExtrasAttachmentsFolderEmpty(ctx, true);
+    cancel = ExtrasAttachmentsFolderEmpty(ctx, -1);
   }
 }
 

@@ -1,17 +1,41 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "host/AddinContext.h"
 
+// Outlook's temporary attachment folder, the file types it blocks, two of its warnings, and the
+// system's own temporary folder.
 namespace qb {
 
-// The system's own temporary folder and Outlook's secure temporary attachment folder. Until the
-// maintenance extras are built: nothing to delete, nothing to empty (and so no reason to keep
-// a window open), no warning switched.
-inline void DeleteTempFolder(AddinContext&) {}
-// Empties Outlook's temporary attachment folder; true cancels the close that asked for it.
-inline bool ExtrasAttachmentsFolderEmpty(AddinContext&, bool /*closing*/) {
-  return false;
-}
-inline void DisableHyperlinkWarning(AddinContext&) {}
+// The 75 extensions Outlook blocks, in its order; also what unblocking writes.
+const std::vector<std::string>& BlockedFileTypes();
+// The blocked types joined by ";".
+std::string BlockedFileTypeList();
+
+// "Software\Microsoft\Office\<n>\Outlook\Security" by the host's version; a version outside the
+// known ones keeps the "%" placeholder.
+std::string GetSecureRegistryKey(AddinContext& ctx);
+// Outlook's temporary attachment folder; "" until Outlook has first set it.
+std::string GetSecureTempFolder(AddinContext& ctx);
+// The system's own temporary folder with a trailing separator, created (private to the user)
+// when missing.
+std::string GetTempFolder(AddinContext& ctx);
+// Writes (unlock) or clears the list of unblocked types; each only once in a row.
+void SecureAttachments(AddinContext& ctx, bool unlock);
+
+// Mode 0: asked for from the expert dialog; mode -1: the last main window is closing. Answers
+// true to keep the window open.
+bool ExtrasAttachmentsFolderEmpty(AddinContext& ctx, int mode);
+void ExtasAttachmentsFolderOpen(AddinContext& ctx);
+void ExtrasAttachmentsFolderMove(AddinContext& ctx);
+void DeleteTempFolder(AddinContext& ctx);
+
+// Each writes only when the value differs; true when it wrote.
+bool DisableHyperlinkWarning(AddinContext& ctx);
+bool EnableHyperlinkWarning(AddinContext& ctx);
+bool DisableAttachmentWarning(AddinContext& ctx);
+bool EnableAttachmentWarning(AddinContext& ctx);
 
 }  // namespace qb

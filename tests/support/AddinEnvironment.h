@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,7 +14,10 @@
 #include "host/AddinContext.h"
 #include "host/ComAddIn.h"
 #include "host/platform/Locale.h"
+#include "linux/desktop/GLibEventLoop.h"
+#include "linux/desktop/GioShell.h"
 #include "linux/desktop/HostKeyState.h"
+#include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
 #include "linux/maildir/MaildirWindows.h"
@@ -44,6 +49,37 @@ class ScopedEnv {
  private:
   const char* name_;
   std::optional<std::string> old_;
+};
+
+// The real shell for file operations; what it would open on the desktop is recorded instead,
+// as no desktop runs here. A hook lets a test play the host's part for a type (the host shows
+// an opened vCard as a contact window).
+class RecordingShell : public Shell {
+ public:
+  std::vector<std::string> opened;
+  std::function<bool(const std::string&)> onOpen;  // true: the host handled it
+
+  void open(const std::string& path) override {
+    opened.push_back(path);
+    if (onOpen) onOpen(path);
+  }
+  void copyFile(const std::string& from, const std::string& to) override {
+    real_.copyFile(from, to);
+  }
+  void moveFolderContents(const std::string& from, const std::string& to) override {
+    real_.moveFolderContents(from, to);
+  }
+  void moveToTrash(const std::string& path) override { real_.moveToTrash(path); }
+  void deleteFile(const std::string& path) override { real_.deleteFile(path); }
+  bool fileExists(const std::string& path) override { return real_.fileExists(path); }
+  void setFileTimes(const std::string& path, int which,
+                    std::chrono::system_clock::time_point when) override {
+    real_.setFileTimes(path, which, when);
+  }
+  std::string shortPath(const std::string& path) override { return real_.shortPath(path); }
+
+ private:
+  desktop::GioShell real_;
 };
 
 // How the environment is set up: the host's profile and the installer's machine-wide values.
@@ -81,13 +117,24 @@ class AddinEnvironment {
                  components,
                  ui,
                  [] { return Ref<ErrorReporter>(); },
-                 options_.fileVersion},
-        addin(services) {}
+                 options_.fileVersion,
+                 shell,
+                 digest,
+                 eventLoop},
+        addin(services) {
+    std::filesystem::create_directories(dir / "Documents");
+  }
 
   // OnConnection and OnStartupComplete, as the host calls them at start.
   void connect() {
     addin.OnConnection(application);
     addin.OnStartupComplete();
+  }
+  // Only hands the add-in the host application, for tests of single procedures.
+  void attach() {
+    ctx().application = application;
+    ctx().state.hostMajorVersion = std::atoi(options_.version.c_str());
+    ctx().state.language = options_.languageId == 1031 ? "German" : "English";
   }
   Ref<ol::Explorer> openExplorer(int defaultFolder = 6 /* Inbox */) {
     return application->Explorers()->Add(application->Session()->GetDefaultFolder(defaultFolder));
@@ -119,7 +166,11 @@ class AddinEnvironment {
     profile.name = "Test";
     profile.languageId = options_.languageId;
     profile.version = options_.version;
-    profile.stores.push_back({"Mail", dir / "Mail", {}});
+    profile.userName = "Erika Mustermann";
+    maildir::StoreConfig store;
+    store.name = "Mail";
+    store.path = dir / "Mail";
+    profile.stores.push_back(store);
     return profile;
   }
 
@@ -129,6 +180,9 @@ class AddinEnvironment {
   desktop::XdgKnownFolders folders;
   desktop::HostKeyState keys;
   forms::ScriptedAnswers ui;
+  RecordingShell shell;
+  desktop::OpenSslDigest digest;
+  desktop::GLibEventLoop eventLoop;
   Ref<maildir::MaildirApplication> application;
   maildir::MaildirWindows windows;
   maildir::MaildirSafeComponents components;

@@ -18,6 +18,7 @@ class MailItem;
 
 // OlObjectClass values the add-in tests.
 inline constexpr int olAppointment = 26;
+inline constexpr int olContact = 40;
 inline constexpr int olMail = 43;
 inline constexpr int olMeetingRequest = 53;
 inline constexpr int olMeetingCancellation = 54;
@@ -174,6 +175,15 @@ class OutlookItem {
   virtual void Display() = 0;
   virtual void Close(int saveMode) = 0;
   virtual ItemEvents& Events() = 0;
+};
+
+// What a contact item (class 40) offers besides what every item offers; the host's contact
+// objects are OutlookItems that also implement this.
+class ContactItem {
+ public:
+  virtual ~ContactItem() = default;
+  virtual std::string FullName() = 0;
+  virtual std::string Email1Address() = 0;
 };
 
 class MailItem : public OutlookItem {
