@@ -12,11 +12,12 @@ namespace {
 // The add-in runs one timer of its own; its identifier on the host's loop.
 constexpr EventLoop::TimerId kCheckTimer = 0x51424348;
 
-void setProperty(const Ref<ol::MailItem>& mail, const std::string& name, const std::string& value) {
+// The host refuses to add a property a mail already carries, and the mark's steps ignore that,
+// so a mark already on the mail stays as it was.
+void addProperty(const Ref<ol::MailItem>& mail, const std::string& name, const std::string& value) {
   auto properties = mail->UserProperties();
-  auto property = properties->Find(name);
-  if (!property) property = properties->Add(name, ol::olText);
-  property->SetValue(value);
+  if (properties->Find(name)) return;
+  properties->Add(name, ol::olText)->SetValue(value);
 }
 
 std::string propertyValue(const Ref<ol::MailItem>& mail, const std::string& name) {
@@ -33,16 +34,16 @@ void removeProperty(const Ref<ol::MailItem>& mail, const std::string& name) {
 bool SaveAction(AddinContext& ctx, const Ref<ol::MailItem>& response,
                 const Ref<ol::MailItem>& source, const std::string& action) {
   if (GetShiftKey(ctx)) return false;
-  // The host's Add fails for a name the mail already carries; a response is marked both by
-  // its original's event and again when its window opens, so the second mark overwrites.
-  setProperty(response, "QuillboxCheck", "New");
+  // A response is marked by its original's event and again when its window opens; the first
+  // mark, which knows the action, stays.
+  addProperty(response, "QuillboxCheck", "New");
   if (source) {
     ctx.settings.set("General", "OriginalMailEntryID", source->EntryID());
     auto folder = source->Parent();
     ctx.settings.set("General", "OriginalMailStoreID", folder ? folder->StoreID() : "");
   }
-  setProperty(response, "QuillboxAction", action);
-  setProperty(response, "QuillboxRecipients", GetRecipients(ctx, response));
+  addProperty(response, "QuillboxAction", action);
+  addProperty(response, "QuillboxRecipients", GetRecipients(ctx, response));
   return true;
 }
 

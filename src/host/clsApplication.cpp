@@ -184,7 +184,11 @@ void clsInit::NewInspector(const Ref<ol::Inspector>& inspector) {
       if (mail->Subject().find(':') == std::string::npos) {
         EnableTimer(ctx, 50ms);
       } else if (mail->Recipients()->Count() == 0) {
-        if (SaveAction(ctx, mail, nullptr, "Forward")) EnableTimer(ctx, 50ms);
+        // As for the forward's own event: with per-recipient settings it is handled only once
+        // its To line names someone.
+        const bool perRecipient =
+            ctx.settings.get("Recipients", "RecipientList").find(';') != std::string::npos;
+        if (SaveAction(ctx, mail, nullptr, "Forward") && !perRecipient) EnableTimer(ctx, 50ms);
       } else {
         if (SaveAction(ctx, mail, nullptr, "Reply")) EnableTimer(ctx, 50ms);
       }
