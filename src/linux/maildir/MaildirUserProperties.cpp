@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cctype>
+
 #include "host/platform/Error.h"
 
 namespace qb::maildir {
@@ -26,10 +28,14 @@ std::string encodeName(const std::string& name) {
   return out;
 }
 
+// A name read back from a message; a malformed escape is kept as it stands.
 std::string decodeName(const std::string& code) {
   std::string out;
   for (std::size_t i = 0; i < code.size(); ++i) {
-    if (code[i] == '_' && i + 2 < code.size()) {
+    bool escape = code[i] == '_' && i + 2 < code.size() &&
+                  std::isxdigit(static_cast<unsigned char>(code[i + 1])) &&
+                  std::isxdigit(static_cast<unsigned char>(code[i + 2]));
+    if (escape) {
       out += static_cast<char>(std::stoi(code.substr(i + 1, 2), nullptr, 16));
       i += 2;
     } else {

@@ -1,5 +1,6 @@
 #include "linux/maildir/Store.h"
 
+#include <map>
 #include <optional>
 
 #include "host/platform/Error.h"
@@ -49,7 +50,8 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   }
   unlinkFile(original.path);
   step(SaveStep::OriginalRemoved);
-  syncDirectory(original.path.parent_path());
+  // No sync for the unlink: if a crash loses it, the journal still names both files and the
+  // next open removes the duplicate.
   MessageFile written = messageFileOf(target);
   noteChange(folder, {original.base, target});
   return written;
@@ -121,10 +123,21 @@ void Store::recover() {
   index_.load();  // after the lock: what another process finished while we waited
   auto pending = index_.pending();
   if (pending.empty()) return;
+  // One listing per folder, however many saves the last session made there.
+  std::map<std::string, std::map<std::string, MessageFile>> listings;
+  auto find = [&](const std::string& folder,
+                  const std::string& base) -> std::optional<MessageFile> {
+    auto [it, fresh] = listings.try_emplace(folder);
+    if (fresh)
+      for (MessageFile& file : listMessages(folder)) it->second[identityBase(file.base)] = file;
+    auto hit = it->second.find(identityBase(base));
+    if (hit == it->second.end()) return std::nullopt;
+    return hit->second;
+  };
   for (const auto& [id, entry] : pending) {
     if (!folderExists(entry.folder)) continue;
-    auto written = findMessage(entry.folder, identityBase(entry.base));
-    auto original = findMessage(entry.folder, identityBase(entry.replacedBase));
+    auto written = find(entry.folder, entry.base);
+    auto original = find(entry.folder, entry.replacedBase);
     if (written && original) {
       // The new file was synced before it was renamed into cur/, so it is complete.
       unlinkFile(original->path);

@@ -128,6 +128,18 @@ TEST(MaildirSession, UserPropertiesAreKeptInTheMessageAndRaisePropertyChange) {
   EXPECT_EQ(props->Count(), 1);
 }
 
+TEST(MaildirSession, UserPropertyNamesFromTheMessageAreReadLeniently) {
+  TestStore store;
+  store.deliver(readFile(testData("maildir/user-properties.eml")), "1.M1.host:2,S");
+  auto mail = store.open()->Session()->GetDefaultFolder(ol::olFolderInbox)->Items()->Item(1);
+  auto props = mail->UserProperties();
+  ASSERT_EQ(props->Count(), 3);
+  EXPECT_EQ(props->Item(2)->Name(), "_ZZ");
+  EXPECT_EQ(props->Item(3)->Name(), "Quillbox Action");
+  EXPECT_EQ(props->Find("Quillbox Action")->Value(), "Forward");
+  EXPECT_EQ(props->Find("QuillboxCheck")->Value(), "New");
+}
+
 TEST(MaildirSession, ReplyAndForwardRaiseTheirEventsWithTheNewMail) {
   TestStore store;
   store.deliver(mimeFixture("alternative-two-attachments.eml"), "1.M1.host:2,S");
