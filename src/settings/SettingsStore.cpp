@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 
+#include "host/platform/Utf8.h"
+
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -20,25 +22,6 @@ std::optional<std::string> asSettingText(const RegValue& v) {
       return std::nullopt;
   }
   return std::nullopt;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // The UTF-8 text cut at the first NUL and to `limit` UTF-16 characters, as a 255-character
@@ -76,7 +59,7 @@ std::string bytesAsUtf16Text(const std::vector<std::uint8_t>& bytes) {
         i += 2;
       }
     }
-    appendUtf8(out, u);
+    AppendUtf8(out, u);
   }
   return out;
 }

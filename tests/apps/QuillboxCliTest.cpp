@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -114,25 +116,42 @@ TEST(QuillboxCli, FirstStartCreatesTheProfileAndListsFolders) {
   EXPECT_NE(german.out.find("\\Posteingang\t"), std::string::npos) << german.out;
 }
 
-TEST(QuillboxCli, FoldersOfAnExistingMaildir) {
+// Puts a fixture into a Maildir folder as a delivered message with the given time.
+void deliver(const std::filesystem::path& folder, const std::string& fixture,
+             const std::string& name, std::time_t mtime) {
+  for (const char* sub : {"cur", "new", "tmp"}) std::filesystem::create_directories(folder / sub);
+  const auto file = folder / "cur" / name;
+  std::filesystem::copy_file(test::testData("mime/" + fixture), file);
+  const timespec times[2] = {{mtime, 0}, {mtime, 0}};
+  utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+TEST(QuillboxCli, FoldersOfAnExistingMaildirWithMailsAndAttachmentNames) {
   test::TempDir home;
-  const auto root = home / "Maildir";
-  for (const char* sub : {"cur", "new", "tmp", ".Archive/cur", ".Archive/new", ".Archive/tmp"}) {
-    std::filesystem::create_directories(root / sub);
-  }
-  std::filesystem::copy_file(test::testData("mime/alternative-two-attachments.eml"),
-                             root / "cur/1700000000.1.host:2,S");
-  std::filesystem::copy_file(test::testData("mime/plain.eml"), root / "cur/1700000001.1.host:2,S");
-  std::filesystem::copy_file(test::testData("mime/plain.eml"),
-                             root / ".Archive/cur/1700000002.1.host:2,");
+  const auto root = home / "Mail";
+  deliver(root, "alternative-two-attachments.eml", "2.M2.host:2,S", 1700000200);
+  deliver(root, "plain.eml", "1.M1.host:2,S", 1700000100);
+  deliver(root / ".Archiv", "attached-message.eml", "3.M3.host:2,S", 1700000300);
   Result run = quillbox(home, {"--store", root.string(), "folders", "--mails"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("\\\\Maildir\\Inbox\t2 items\t1 with attachments"), std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find("\\\\Maildir\\Archive\t1 items\t0 with attachments"),
-            std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find(".pdf"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out,
+            "\\\\Mail\\Inbox\t2 items\t1 with attachments\n"
+            "  Plain text only\n"
+            "  Report and data\n"
+            "    report.pdf\n"
+            "    data.csv\n"
+            "\\\\Mail\\Archiv\t1 items\t1 with attachments\n"
+            "  Fwd: Meeting notes\n"
+            "    Meeting notes.eml\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(QuillboxCli, AFolderThatIsNoMaildirIsRefusedAndLeftAlone) {
+  test::TempDir home;
+  Result run = quillbox(home, {"--store", (home / "nothing").string(), "folders"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("not a Maildir++ folder"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(home / "nothing"));
 }
 
 TEST(QuillboxCli, SettingsSetGetDeleteExportImport) {

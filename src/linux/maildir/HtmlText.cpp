@@ -1,5 +1,7 @@
 #include "linux/maildir/HtmlText.h"
 
+#include "host/platform/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -16,25 +18,6 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Decodes the entity starting at text[pos] == '&'; returns the characters consumed (0 when it is
 // no entity, the '&' then stands for itself).
 std::size_t decodeEntity(std::string_view text, std::size_t pos, std::string& out) {
@@ -48,7 +31,9 @@ std::size_t decodeEntity(std::string_view text, std::size_t pos, std::string& ou
     char* stop = nullptr;
     unsigned long cp = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
     if (*stop != '\0') return 0;
-    appendUtf8(out, cp == 0xA0 ? 0x20 : static_cast<std::uint32_t>(cp));
+    // &#0; and numbers past Unicode are no characters; a non-breaking space reads as a blank.
+    if (cp == 0 || cp > 0x10FFFF) cp = 0xFFFD;
+    AppendUtf8(out, cp == 0xA0 ? U' ' : static_cast<char32_t>(cp));
     return end - pos + 1;
   }
   static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 16> kNamed{{
@@ -71,7 +56,7 @@ std::size_t decodeEntity(std::string_view text, std::size_t pos, std::string& ou
   }};
   for (const auto& [entity, cp] : kNamed) {
     if (entity == name) {
-      appendUtf8(out, cp);
+      AppendUtf8(out, cp);
       return end - pos + 1;
     }
   }

@@ -1,5 +1,7 @@
 #include "linux/maildir/MaildirNames.h"
 
+#include "host/platform/Utf8.h"
+
 #include <cstdint>
 
 #include "host/platform/Error.h"
@@ -30,24 +32,6 @@ std::vector<char32_t> codePoints(const std::string& s) {
     i += len;
   }
   return out;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 void flushBase64(std::string& out, std::vector<std::uint16_t>& units) {
@@ -128,10 +112,10 @@ std::string decodeMailboxUtf7(const std::string& utf7) {
       if (unit >= 0xD800 && unit < 0xDC00) {
         high = unit;
       } else if (unit >= 0xDC00 && unit < 0xE000 && high) {
-        appendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+        AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
         high = 0;
       } else {
-        appendUtf8(out, unit);
+        AppendUtf8(out, unit);
       }
     }
     i = end;

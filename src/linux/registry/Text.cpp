@@ -1,5 +1,7 @@
 #include "linux/registry/Text.h"
 
+#include "host/platform/Utf8.h"
+
 namespace qb::registry {
 
 namespace {
@@ -47,25 +49,6 @@ std::size_t nextUtf8(std::string_view s, std::size_t i, char32_t& cp) {
 
 }  // namespace
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string foldCase(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -76,7 +59,7 @@ std::string foldCase(std::string_view utf8) {
       out += utf8[i++];
       continue;
     }
-    appendUtf8(out, lowerCodePoint(cp));
+    AppendUtf8(out, lowerCodePoint(cp));
     i += len;
   }
   return out;
@@ -128,7 +111,7 @@ std::string utf16leToUtf8(const std::uint8_t* data, std::size_t size, bool* vali
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
       const char32_t lo = data[2 * i + 2] | (data[2 * i + 3] << 8);
       if (lo >= 0xDC00 && lo <= 0xDFFF) {
-        appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
         ++i;
         continue;
       }
@@ -137,7 +120,7 @@ std::string utf16leToUtf8(const std::uint8_t* data, std::size_t size, bool* vali
       if (valid) *valid = false;
       u = 0xFFFD;
     }
-    appendUtf8(out, u);
+    AppendUtf8(out, u);
   }
   if (size % 2 != 0 && valid) *valid = false;
   return out;
@@ -171,7 +154,7 @@ std::string cp1252ToUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
-    appendUtf8(out, (b >= 0x80 && b <= 0x9F) ? k80[b - 0x80] : char32_t{b});
+    AppendUtf8(out, (b >= 0x80 && b <= 0x9F) ? k80[b - 0x80] : char32_t{b});
   }
   return out;
 }

@@ -15,9 +15,6 @@ namespace qb::registry {
 // gives the same equivalence for them. Bytes that are not valid UTF-8 stay as they are.
 std::string foldCase(std::string_view utf8);
 
-// Appends one code point as UTF-8 (U+FFFD for a surrogate or a value beyond U+10FFFF).
-void appendUtf8(std::string& out, char32_t cp);
-
 // Decodes UTF-8 to code points; invalid sequences give U+FFFD so that nothing is dropped
 // silently. `valid` (when given) is set false at the first invalid sequence.
 std::u32string decodeUtf8(std::string_view utf8, bool* valid = nullptr);
