@@ -98,8 +98,9 @@ TEST(Ribbon, NamespaceAndContextMenusFollowTheHostVersion) {
         EXPECT_EQ(entries, (std::vector<std::string>{"ContextSaveAttachments", "ContextSaveEmails",
                                                      "sepili1"}));
         for (xmlNode* button : elements(doc, "button")) {
-          if (attribute(button, "id").rfind("Context", 0) == 0)
+          if (attribute(button, "id").rfind("Context", 0) == 0) {
             EXPECT_EQ(attribute(button, "insertBeforeMso"), "Copy");
+          }
         }
       }
     }
