@@ -1,8 +1,11 @@
 #include "host/ComAddIn.h"
 
+#include "commands/Ribbon.h"
 #include "dialogs/SetupBeginner.h"
 #include "host/Lifecycle.h"
+#include "host/ResponseTracking.h"
 #include "host/clsApplication.h"
+#include "host/clsInspWrap.h"
 #include "host/clsKeeper.h"
 #include "maintenance/StoreWarning.h"
 #include "settings/Migrations.h"
@@ -11,7 +14,19 @@ namespace qb {
 
 ComAddIn::ComAddIn(PlatformServices& services) : ctx_(services) {}
 
-ComAddIn::~ComAddIn() = default;
+ComAddIn::~ComAddIn() {
+  // The timer's tick refers to this add-in's context.
+  DisableTimer(ctx_);
+}
+
+clsInspWraps& ComAddIn::inspWraps() {
+  if (!inspWraps_) inspWraps_ = std::make_unique<clsInspWraps>(*this);
+  return *inspWraps_;
+}
+
+void ComAddIn::releaseInspWraps() {
+  inspWraps_.reset();
+}
 
 void ComAddIn::setKeeper(std::unique_ptr<clsKeeper> keeper) {
   keeper_ = std::move(keeper);
@@ -45,7 +60,9 @@ void ComAddIn::OnStartupComplete(const std::vector<std::string>&) {
 }
 
 void ComAddIn::OnBeginShutdown(const std::vector<std::string>&) {
+  DisableTimer(ctx_);
   keeper_.reset();
+  inspWraps_.reset();
   application_.reset();
   ctx_.rdoSession.reset();
   ctx_.application.reset();
@@ -54,6 +71,22 @@ void ComAddIn::OnBeginShutdown(const std::vector<std::string>&) {
 void ComAddIn::OnDisconnection(int, const std::vector<std::string>&) {}
 
 void ComAddIn::OnAddInsUpdate(const std::vector<std::string>&) {}
+
+std::string ComAddIn::GetCustomUI(const std::string& ribbonId) {
+  try {
+    return qb::GetCustomUI(ctx_, ribbonId);
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+void ComAddIn::RibbonHandler(const Ref<ol::RibbonControl>& control) {
+  qb::RibbonHandler(ctx_, control);
+}
+
+std::string ComAddIn::ImageHandler(const Ref<ol::RibbonControl>& control) {
+  return qb::ImageHandler(ctx_, control);
+}
 
 void ComAddIn::CallSetLanguage(const std::string& language) {
   ctx_.settings.set("General", "Language", language);

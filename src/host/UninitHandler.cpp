@@ -1,5 +1,6 @@
 #include "host/ComAddIn.h"
 #include "host/Lifecycle.h"
+#include "host/ResponseTracking.h"
 #include "maintenance/TempFolders.h"
 #include "monitor/FolderWatchers.h"
 
@@ -23,9 +24,10 @@ void UninitHandler(ComAddIn& addin) {
   ignoringErrors([&] { StopWatchingDeletedItemsFolders(ctx); });
   ignoringErrors([&] { ctx.settings.removeSection("EntryIDs"); });
   ignoringErrors([&] { DeleteTempFolder(ctx); });
-  ctx.state.timerId = 0;
+  DisableTimer(ctx);
   ctx.errorReporter.reset();
   ignoringErrors([&] { CloseAllForms(ctx); });
+  addin.releaseInspWraps();
 }
 
 }  // namespace qb

@@ -1,8 +1,11 @@
 #include "host/clsApplication.h"
 
 #include "commands/CommandBar.h"
+#include "engine/FolderTests.h"
 #include "host/ComAddIn.h"
 #include "host/Lifecycle.h"
+#include "host/ResponseTracking.h"
+#include "host/clsInspWrap.h"
 #include "monitor/FolderWatchers.h"
 
 namespace qb {
@@ -72,6 +75,7 @@ void clsExplorer::Init(Ref<ol::Explorer> explorer, int key, clsExplorers* owner)
   try {
     explorer_ = std::move(explorer);
     activate_ = Connect(explorer_->Events().Activate, [this] { Activate(); });
+    selectionChange_ = Connect(explorer_->Events().SelectionChange, [this] { SelectionChange(); });
     close_ = Connect(explorer_->Events().Close, [this] { Close(); });
     WriteMainWindowHandle(ctx);
     key_ = key;
@@ -96,6 +100,34 @@ void clsExplorer::Activate() {
   }
 }
 
+// Remembers the mail a later reply or forward from this window starts from.
+void clsExplorer::SelectionChange() {
+  AddinContext& ctx = addin_.context();
+  try {
+    auto folder = explorer_->CurrentFolder();
+    if (!folder) return;
+    auto outbox = ctx.application->Session()->GetDefaultFolder(ol::olFolderOutbox);
+    if (folder->Name() == outbox->Name()) return;
+    if (IsDeletedItemsFolder(ctx, folder)) {
+      ctx.settings.set("General", "OriginalMailEntryID", "");
+      ctx.settings.set("General", "OriginalMailStoreID", "");
+      lastEntryId_.clear();
+      return;
+    }
+    auto selection = explorer_->Selection();
+    if (selection->Count() < 1) return;
+    auto item = selection->Item(1);
+    if (!item || item->Class() != ol::olMail) return;
+    const std::string entryId = item->EntryID();
+    if (entryId.empty() || entryId == lastEntryId_) return;
+    lastEntryId_ = entryId;
+    ctx.settings.set("General", "OriginalMailEntryID", entryId);
+    auto parent = item->Parent();
+    ctx.settings.set("General", "OriginalMailStoreID", parent ? parent->StoreID() : "");
+  } catch (const std::exception&) {
+  }
+}
+
 void clsExplorer::Close() {
   AddinContext& ctx = addin_.context();
   try {
@@ -106,6 +138,7 @@ void clsExplorer::Close() {
   // Keeps this wrapper alive until its own Close handler has returned.
   std::shared_ptr<clsExplorer> self = owner_ ? owner_->Remove(key_, this) : nullptr;
   activate_.reset();
+  selectionChange_.reset();
   close_.reset();
   // Whether the closing window is still counted while its Close runs is the host's business;
   // only the other explorers matter.
@@ -132,8 +165,37 @@ clsInit::clsInit(ComAddIn& addin)
 }
 
 void clsInit::NewInspector(const Ref<ol::Inspector>& inspector) {
-  inspectorClose_ = Connect(inspector->Events().Close, [this] { InspectorClose(); });
-  inspector_ = inspector;
+  using namespace std::chrono_literals;
+  AddinContext& ctx = addin_.context();
+  SetSecurity(ctx, "Off");
+  try {
+    inspectorClose_ = Connect(inspector->Events().Close, [this] { InspectorClose(); });
+    inspector_ = inspector;
+    auto item = inspector->CurrentItem();
+    const int itemClass = item ? item->Class() : 0;
+    if (itemClass == ol::olMail || itemClass == ol::olAppointment ||
+        IsMeetingItemClass(itemClass)) {
+      addin_.inspWraps().AddInspector(inspector);
+    }
+    auto mail = std::dynamic_pointer_cast<ol::MailItem>(item);
+    // A new mail being composed. A reply or forward started from the explorer arrives here
+    // without its original's events; its original is the one SelectionChange remembered.
+    if (itemClass == ol::olMail && mail && mail->EntryID().empty()) {
+      if (mail->Subject().find(':') == std::string::npos) {
+        EnableTimer(ctx, 50ms);
+      } else if (mail->Recipients()->Count() == 0) {
+        // As for the forward's own event: with per-recipient settings it is handled only once
+        // its To line names someone.
+        const bool perRecipient =
+            ctx.settings.get("Recipients", "RecipientList").find(';') != std::string::npos;
+        if (SaveAction(ctx, mail, nullptr, "Forward") && !perRecipient) EnableTimer(ctx, 50ms);
+      } else {
+        if (SaveAction(ctx, mail, nullptr, "Reply")) EnableTimer(ctx, 50ms);
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  SetSecurity(ctx, "On");
 }
 
 void clsInit::InspectorClose() {

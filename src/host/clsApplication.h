@@ -21,6 +21,7 @@ class clsExplorer {
 
   void Init(Ref<ol::Explorer> explorer, int key, clsExplorers* owner);
   void Activate();
+  void SelectionChange();
   void Close();
 
   const Ref<ol::Explorer>& explorer() const { return explorer_; }
@@ -36,8 +37,9 @@ class clsExplorer {
   int key_ = 0;
   clsExplorers* owner_ = nullptr;
   bool firstActivation_ = true;
+  std::string lastEntryId_;  // the mail last seen in the selection
   std::unique_ptr<clsInit> init_;
-  Connection activate_, close_;
+  Connection activate_, selectionChange_, close_;
 };
 
 // The explorer wrappers, keyed by the decimal text of a running number.
@@ -71,8 +73,8 @@ class clsApplication {
   std::unique_ptr<clsExplorers> explorers_;
 };
 
-// Watches the host's item windows: for now, that the last one closing with no explorer open
-// winds the work down.
+// Watches the host's item windows: wraps each new one, marks a new reply or forward built
+// from the explorer, and winds the work down when the last one closes with no explorer open.
 class clsInit {
  public:
   explicit clsInit(ComAddIn& addin);

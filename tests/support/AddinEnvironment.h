@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -125,7 +126,9 @@ class AddinEnvironment {
                  digest,
                  eventLoop,
                  codePage},
-        addin(services) {}
+        addin(services) {
+    std::filesystem::create_directories(dir / "Documents");
+  }
 
   // OnConnection and OnStartupComplete, as the host calls them at start.
   void connect() {
@@ -170,7 +173,10 @@ class AddinEnvironment {
     profile.languageId = options_.languageId;
     profile.version = options_.version;
     profile.userName = "Erika Mustermann";
-    profile.stores.push_back({"Mail", dir / "Mail", {}});
+    maildir::StoreConfig store;
+    store.name = "Mail";
+    store.path = dir / "Mail";
+    profile.stores.push_back(store);
     return profile;
   }
 

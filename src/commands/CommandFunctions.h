@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "host/AddinContext.h"
+#include "host/platform/OutlookUi.h"
+
+namespace qb {
+
+// The modifier keys at the moment of the call; false when the key state cannot be read.
+bool GetShiftKey(AddinContext& ctx);
+bool GetCtrlKey(AddinContext& ctx);
+
+// Opens the help file of the current language at the topic of the calling dialog ("" for the
+// start page); tells the user, with the path, when the help file is missing.
+void ShowHelp(AddinContext& ctx, const std::string& context);
+// The help topic of a dialog's window name, as ShowHelp opens it.
+std::string HelpTopic(AddinContext& ctx, const std::string& context);
+void Help_Click(AddinContext& ctx);
+
+// A message box about a mail: its item window steps aside for the time of the box on hosts
+// whose Word editor would cover it. Returns the button pressed.
+int ShowMessage(AddinContext& ctx, const Ref<ol::OutlookItem>& mail, const std::string& prompt,
+                int buttons);
+void MinimizeWindow(AddinContext& ctx, const Ref<ol::Inspector>& inspector);
+void RestoreWindow(AddinContext& ctx);
+
+}  // namespace qb

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "host/AddinContext.h"
+#include "host/platform/OutlookUi.h"
+
+namespace qb {
+
+// The manual attachment commands behind the ribbon, the context menus and the command bars.
+// Each receives the item window it was started from, or none for the active explorer's
+// selection. Until they are built they do nothing; Help_Click is the help launcher's.
+
+inline void Program_Click(AddinContext&, const Ref<ol::Inspector>&, bool /*contextMenu*/) {}
+inline void SaveAttachments_Click(AddinContext&, const Ref<ol::Inspector>&) {}
+inline void OpenAttachment_Click(AddinContext&) {}
+inline void OpenAttachmentsFolder_Click(AddinContext&, const Ref<ol::OutlookItem>&) {}
+// Inserts the names of the mail's attachments (or of the one just added) into its text.
+inline void InsertAttachmentsName_Click(AddinContext&, const Ref<ol::Inspector>&,
+                                        const Ref<ol::Attachment>&) {}
+inline void PrintAttachments_Click(AddinContext&, const Ref<ol::Inspector>&) {}
+inline void ViewPictures_Click(AddinContext&, const Ref<ol::Inspector>&) {}
+inline void DeleteAttachments_Click(AddinContext&, const Ref<ol::OutlookItem>&) {}
+inline void SaveEmails_Click(AddinContext&, const Ref<ol::Inspector>&, bool /*contextMenu*/) {}
+inline void Setup_Click(AddinContext&, const Ref<ol::Inspector>&) {}
+
+}  // namespace qb

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "host/AddinContext.h"
+#include "host/platform/OutlookItems.h"
+
+namespace qb {
+
+// The reply and forward handling: what a new reply or forward carries of the original's
+// attachments. The mark it reads ("QuillboxCheck", "QuillboxRecipients", "QuillboxAction") is
+// written by SaveAction and removed before this runs.
+
+// The decision and dispatch for one new mail; does nothing until the handling is built.
+inline void CheckAttachments(AddinContext&, const Ref<ol::MailItem>&,
+                             const std::string& /*recipients*/, const std::string& /*action*/) {}
+
+// The mail's To line as the host gives it, with ";" appended when it has two or more
+// recipients, so that any text with a ";" stands for several.
+std::string GetRecipients(AddinContext& ctx, const Ref<ol::MailItem>& mail);
+// True for a mail that carries no mark (any more).
+bool MailIsProcessed(AddinContext& ctx, const Ref<ol::MailItem>& mail);
+// True for a mail the add-in built and saved itself (listed in section "EntryIDs").
+bool IsProgramMail(AddinContext& ctx, const Ref<ol::OutlookItem>& mail);
+
+}  // namespace qb
