@@ -106,18 +106,6 @@ std::string documentsParent(AddinContext& ctx) {
 
 }  // namespace
 
-const std::vector<std::string>& BlockedFileTypes() {
-  static const std::vector<std::string> kTypes = {
-      "ade", "adp",      "app", "asp", "bas", "bat", "cer", "chm", "cmd", "cnt", "com",
-      "cpl", "crt",      "csh", "exe", "fxp", "hlp", "hta", "hpj", "inf", "ins", "isp",
-      "its", "js",       "jse", "ksh", "lnk", "mad", "maf", "mag", "mam", "maq", "mar",
-      "mas", "mat",      "mau", "mav", "maw", "mda", "mdb", "mde", "mdt", "mdw", "mdz",
-      "msc", "msi",      "msp", "mst", "osd", "ops", "pcd", "pif", "prf", "prg", "pst",
-      "reg", "scf",      "scr", "sct", "shb", "shs", "tmp", "url", "vb",  "vbe", "vbs",
-      "vbp", "vsmacros", "vss", "vst", "vsw", "ws",  "wsc", "wsf", "wsh"};
-  return kTypes;
-}
-
 std::string BlockedFileTypeList() {
   std::string list;
   for (const std::string& type : BlockedFileTypes()) list += (list.empty() ? "" : ";") + type;

@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "host/AddinContext.h"
+#include "host/platform/BlockedFileTypes.h"
 
 // Outlook's temporary attachment folder, the file types it blocks, two of its warnings, and the
 // system's own temporary folder.
 namespace qb {
 
-// The 75 extensions Outlook blocks, in its order; also what unblocking writes.
-const std::vector<std::string>& BlockedFileTypes();
 // The blocked types joined by ";".
 std::string BlockedFileTypeList();
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <random>
-#include <set>
 #include <system_error>
 
+#include "host/platform/BlockedFileTypes.h"
 #include "host/platform/Error.h"
 
 namespace qb::maildir {
@@ -13,19 +13,6 @@ namespace qb::maildir {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The types Outlook blocks ("Level 1").
-const std::set<std::string>& level1() {
-  static const std::set<std::string> kTypes = {
-      "ade", "adp",      "app", "asp", "bas", "bat", "cer", "chm", "cmd", "cnt", "com",
-      "cpl", "crt",      "csh", "exe", "fxp", "hlp", "hta", "hpj", "inf", "ins", "isp",
-      "its", "js",       "jse", "ksh", "lnk", "mad", "maf", "mag", "mam", "maq", "mar",
-      "mas", "mat",      "mau", "mav", "maw", "mda", "mdb", "mde", "mdt", "mdw", "mdz",
-      "msc", "msi",      "msp", "mst", "osd", "ops", "pcd", "pif", "prf", "prg", "pst",
-      "reg", "scf",      "scr", "sct", "shb", "shs", "tmp", "url", "vb",  "vbe", "vbs",
-      "vbp", "vsmacros", "vss", "vst", "vsw", "ws",  "wsc", "wsf", "wsh"};
-  return kTypes;
-}
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -74,7 +61,7 @@ bool AttachmentOpener::blocked(const std::string& fileName) {
   std::string name = fileName;
   while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
   type = extensionOf(name);
-  if (type.empty() || !level1().count(type)) return false;
+  if (type.empty() || !IsBlockedFileType(type)) return false;
   auto value = registry_.getValue(RegRoot::CurrentUser, securityKey(), "Level1Remove");
   if (!value || value->type != RegType::Text) return true;
   std::string list = value->text;
