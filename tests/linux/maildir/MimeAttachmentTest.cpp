@@ -5,6 +5,7 @@
 
 #include "host/platform/Error.h"
 #include "linux/maildir/MimeMessage.h"
+#include "linux/maildir/MimeTestSupport.h"
 #include "support/TempDir.h"
 
 namespace qb::maildir {
@@ -15,15 +16,8 @@ using test::TempDir;
 using test::testData;
 using test::writeFile;
 
-std::string fixture(const std::string& name) {
-  return testData("mime/" + name);
-}
-
-std::string serialise(const MimeMessage& message) {
-  TempDir dir;
-  message.writeTo(dir / "out.eml");
-  return readFile(dir / "out.eml");
-}
+using test::fixture;
+using test::serialise;
 
 // The original bytes without one MIME part: from the delimiter line that opens it up to the
 // next delimiter line.

@@ -4,6 +4,7 @@
 
 #include "linux/maildir/HtmlText.h"
 #include "linux/maildir/MimeMessage.h"
+#include "linux/maildir/MimeTestSupport.h"
 #include "support/TempDir.h"
 
 namespace qb::maildir {
@@ -13,15 +14,8 @@ using test::readFile;
 using test::TempDir;
 using test::testData;
 
-std::string fixture(const std::string& name) {
-  return testData("mime/" + name);
-}
-
-std::string serialise(const MimeMessage& message) {
-  TempDir dir;
-  message.writeTo(dir / "out.eml");
-  return readFile(dir / "out.eml");
-}
+using test::fixture;
+using test::serialise;
 
 // A calendar-only message; the attendee line is folded as calendar programs do.
 MimeMessage calendar(const std::string& method, const std::string& partstat) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/platform/Error.h"
+#include "linux/maildir/MimeTestSupport.h"
 #include "support/TempDir.h"
 
 namespace qb::maildir {
@@ -21,15 +22,8 @@ using test::TempDir;
 using test::testData;
 using test::writeFile;
 
-std::string fixture(const std::string& name) {
-  return testData("mime/" + name);
-}
-
-std::string serialise(const MimeMessage& message) {
-  TempDir dir;
-  message.writeTo(dir / "out.eml");
-  return readFile(dir / "out.eml");
-}
+using test::fixture;
+using test::serialise;
 
 const std::vector<std::string> kGoodFixtures = {
     "plain.eml",
