@@ -21,6 +21,15 @@ struct AddinState {
   std::vector<std::string> recordBuffer;  // attachment records of the mail being processed
   long timerId = 0;                       // the one-shot timer, 0 when none runs
 
+  // The mail being processed: the recipient entry in force and the rule being applied (the
+  // filing step reads both), whether a folder watcher started the work, the desktop's default
+  // printer when the mail's work began (put back at its end) and the private temporary folder.
+  std::string entry;
+  std::string rule;
+  bool automatic = false;
+  std::string defaultPrinter;
+  std::string tempFolder;
+
   bool german() const { return language == "German"; }
   // The German or the English text, by the language current now.
   const char* text(const char* germanText, const char* englishText) const {
