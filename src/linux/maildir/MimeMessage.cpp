@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string_view>
 
@@ -488,6 +489,44 @@ Stream privateCopy(const std::filesystem::path& file) {
   return copy;
 }
 
+// Writes a file the way a crash cannot spoil: the content goes to a fresh name beside the
+// target, created exclusively and never through a link, is synced, and is renamed over the
+// target; the folder is synced so that the rename lasts. Whatever sat at the target (a link
+// planted there included) is replaced, never followed, and a half-written file never carries
+// the target's name.
+void writeFileAtomically(const std::filesystem::path& target,
+                         const std::function<void(int fd)>& write, const std::string& what) {
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    GChars random(g_uuid_string_random());
+    temporary = (folder / (".~qb-" + std::string(random.get()) + ".part")).string();
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) throwErrno(errno, what);
+  }
+  if (fd < 0) throwErrno(EEXIST, what);
+  try {
+    write(fd);
+    if (::fsync(fd) != 0) throwErrno(errno, what);
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) throwErrno(errno, what);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) throwErrno(errno, what);
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) throwErrno(errno, what);
+  int synced = ::fsync(dir);
+  int err = errno;
+  ::close(dir);
+  if (synced != 0) throwErrno(err, what);
+}
+
 }  // namespace
 
 struct MimeMessage::Impl {
@@ -540,6 +579,12 @@ struct MimeMessage::Impl {
 
   // Writing over the file the message was read from would destroy the bytes that untouched
   // parts are still read from.
+  void refuseOwnPath(const struct stat& st, const std::string& what) const {
+    if (sourceFile && sourceFile == std::pair(st.st_dev, st.st_ino)) {
+      throw PlatformError(kPathFileAccess, what + ": it is the message's own file");
+    }
+  }
+
   void refuseOwnFile(int fd, const std::string& what) const {
     struct stat st {};
     if (sourceFile && ::fstat(fd, &st) == 0 && sourceFile == std::pair(st.st_dev, st.st_ino)) {
@@ -909,27 +954,34 @@ std::vector<MimeAttachment> MimeMessage::attachments() const {
 
 void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target) const {
   GMimeObject* object = impl_->attachmentAt(index).object;
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) throwErrno(errno, "Cannot write " + target.string());
-  auto out = writableFd(fd, true);
-  impl_->refuseOwnFile(fd, "Cannot write " + target.string());
-  if (::ftruncate(fd, 0) < 0) throwErrno(errno, "Cannot write " + target.string());
-  ssize_t written = 0;
-  if (GMIME_IS_MESSAGE_PART(object)) {
-    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-    if (inner) {
-      written = g_mime_object_write_to_stream(GMIME_OBJECT(inner), impl_->format.get(), out.get());
+  const std::string what = "Cannot write " + target.string();
+  struct stat existing {};
+  const bool exists = ::lstat(target.c_str(), &existing) == 0;
+  if (exists) impl_->refuseOwnPath(existing, what);
+  auto write = [&](int fd) {
+    auto out = writableFd(fd, false);
+    ssize_t written = 0;
+    errno = 0;
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      if (inner) {
+        written =
+            g_mime_object_write_to_stream(GMIME_OBJECT(inner), impl_->format.get(), out.get());
+      }
+    } else if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object))) {
+      written = g_mime_data_wrapper_write_to_stream(content, out.get());
     }
-  } else if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object))) {
-    written = g_mime_data_wrapper_write_to_stream(content, out.get());
+    if (written < 0 || g_mime_stream_flush(out.get()) < 0) throwErrno(errno ? errno : EIO, what);
+  };
+  // A pipe or a device (the command line's standard output) is written as it is.
+  if (exists && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode))) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) throwErrno(errno, what);
+    auto owner = writableFd(fd, true);
+    write(fd);
+    return;
   }
-  int err = errno;
-  if (written < 0 || g_mime_stream_flush(out.get()) < 0 || ::fsync(fd) < 0) {
-    err = errno ? errno : err;
-    out.reset();
-    ::unlink(target.c_str());  // never leave a truncated copy that looks complete
-    throwErrno(err ? err : EIO, "Cannot write " + target.string());
-  }
+  writeFileAtomically(target, write, what);
 }
 
 void MimeMessage::removeAttachment(std::size_t index) {

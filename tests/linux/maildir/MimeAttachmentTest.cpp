@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,38 @@ TEST(MimeAttachments, SaveWritesDecodedContent) {
   EXPECT_EQ(errorNumber([&] { mixed.saveAttachment(2, dir / "x"); }), 9);
   EXPECT_EQ(errorNumber([&] { mixed.saveAttachment(0, dir / "missing-folder" / "x"); }), 76);
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+}
+
+// Saving goes through a fresh name beside the target that is renamed over it: a link planted
+// at the target is replaced, not followed, and nothing half-written is left under any name.
+TEST(MimeAttachments, SaveReplacesTheTargetWithoutFollowingLinks) {
+  TempDir dir;
+  auto mixed = MimeMessage::parseFile(fixture("alternative-two-attachments.eml"));
+  const std::string csv = "id,value\n1,42\n2,43\n";
+  writeFile(dir / "elsewhere/victim.txt", "precious");
+  writeFile(dir / "files/old.csv", "an older, much longer content than the new one");
+  std::filesystem::create_symlink(dir / "elsewhere/victim.txt", dir / "files/linked.csv");
+  std::filesystem::create_symlink(dir / "elsewhere/created.csv", dir / "files/dangling.csv");
+
+  for (const char* name : {"old.csv", "linked.csv", "dangling.csv", "new.csv"}) {
+    SCOPED_TRACE(name);
+    mixed.saveAttachment(1, dir / "files" / name);
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "files" / name)));
+    EXPECT_EQ(readFile(dir / "files" / name), csv);
+  }
+  EXPECT_EQ(readFile(dir / "elsewhere/victim.txt"), "precious");
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere/created.csv"));
+
+  // A target that cannot be replaced fails and leaves no temporary file behind.
+  std::filesystem::create_directories(dir / "files/folder.csv/inside");
+  EXPECT_THROW(mixed.saveAttachment(1, dir / "files/folder.csv"), PlatformError);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "files"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dangling.csv", "folder.csv", "linked.csv", "new.csv",
+                                             "old.csv"}));
 }
 
 TEST(MimeAttachments, RemoveKeepsEveryOtherPartByteForByte) {
