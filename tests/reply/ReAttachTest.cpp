@@ -143,7 +143,7 @@ TEST_F(ReAttachTest, AFilePickedUnderAnotherNameIsRefusedAndNothingIsRemembered)
 
 TEST_F(ReAttachTest, AMissingFileIsSkippedSilentlyOrAfterAskingByTheIgnoreOption) {
   for (const bool ignore : {true, false}) {
-    start();
+    start(ignore ? "English" : "German");
     ctx->settings.setBool("Settings", "CheckBoxIgnoreMissingAttachments", ignore);
     const std::string present = storeFile("Filed/Here.pdf", "here");
     const std::string missing = (dir / "Documents" / "Filed" / "Gone.docx").string();
@@ -155,6 +155,7 @@ TEST_F(ReAttachTest, AMissingFileIsSkippedSilentlyOrAfterAskingByTheIgnoreOption
     const auto dialogs = fileDialogs();
     ASSERT_EQ(dialogs.size(), ignore ? 0u : 1u);
     if (!ignore) {
+      EXPECT_EQ(dialogs[0].title, "Anlage nicht gefunden:");
       EXPECT_EQ(dialogs[0].defaultText, "Gone.docx");
     }
     const auto attachments = attachmentsOf(reread(mail));
