@@ -180,6 +180,19 @@ TEST_F(ItemTests, RichTextBecomesHtmlWhenTheOptionAsks) {
   EXPECT_EQ(GetBodyFormat(env.ctx(), mail), ol::olFormatHTML);
 }
 
+// The host converts the other way too: a rich-text mail made plain keeps its words.
+TEST_F(ItemTests, RichTextBecomesPlainTextOnTheHost) {
+  auto mail =
+      std::dynamic_pointer_cast<ol::MailItem>(deliver(readFile(testData("mime/rich-text.eml"))));
+  mail->SetBodyFormat(ol::olFormatPlain);
+  mail->Save();
+  auto stored = maildir::MimeMessage::parseBytes(storedMessage(env.storeRoot(), "Angebot als RTF"));
+  EXPECT_EQ(stored.bodyFormat(), ol::olFormatPlain);
+  EXPECT_FALSE(stored.rtfBody());
+  EXPECT_NE(stored.textBody().value_or("").find("Carla Weiß"), std::string::npos);
+  EXPECT_EQ(stored.attachments().size(), 1u);
+}
+
 TEST_F(ItemTests, RichTextStaysWhenItCannotBeConverted) {
   const std::string original = readFile(testData("mime/rich-text.eml"));
   auto mail = deliver(original);

@@ -156,7 +156,10 @@ void MaildirMailItem::SetBodyFormat(int format) {
   if (format != ol::olFormatHTML && format != ol::olFormatPlain)
     throw PlatformError(5, "Invalid procedure call: body format " + std::to_string(format));
   // Converted before anything changes, so that a failing conversion leaves the mail as it was.
-  std::optional<std::string> rtf = mime().rtfBody();
+  // Only a body that is rich text is converted from it; beside an HTML body the rich text is
+  // merely another rendering.
+  std::optional<std::string> rtf =
+      BodyFormat() == ol::olFormatRichText ? mime().rtfBody() : std::nullopt;
   if (format == ol::olFormatHTML)
     SetHTMLBody(rtf ? rtfToHtml(*rtf) : htmlFromPlainText(Body()));
   else
