@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <string_view>
 
 #include "host/platform/Error.h"
 #include "linux/maildir/GMimeInit.h"
@@ -391,12 +392,79 @@ void setFileName(GMimeObject* part, const std::string& name) {
   g_mime_object_set_content_type(part, type);
 }
 
-std::string guessMimeType(const std::filesystem::path& file) {
+std::string mimeTypeGuess(const char* name, const guchar* data, gsize size) {
   gboolean uncertain = FALSE;
-  GChars type(g_content_type_guess(file.filename().c_str(), nullptr, 0, &uncertain));
+  GChars type(g_content_type_guess(name, data, size, &uncertain));
   GChars mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
   if (!mime || uncertain) return "application/octet-stream";
   return mime.get();
+}
+
+std::string guessMimeType(const std::filesystem::path& file) {
+  return mimeTypeGuess(file.filename().c_str(), nullptr, 0);
+}
+
+// True when the text begins with a header block closed by an empty line, as a saved mail does.
+bool startsWithHeaderBlock(std::string_view text) {
+  bool fields = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return false;
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) return fields;
+    if (line[0] == ' ' || line[0] == '\t') {
+      if (!fields) return false;
+    } else {
+      const std::size_t colon = line.find(':');
+      if (colon == 0 || colon == std::string_view::npos) return false;
+      for (char c : line.substr(0, colon))
+        if (c <= ' ' || c > '~') return false;
+      fields = true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+// By the name, and when the name tells nothing by the first bytes: a saved mail without an
+// extension is attached as the message it is, as Outlook attaches a message file.
+std::string guessMimeType(const std::filesystem::path& file, GMimeStream* content) {
+  const std::string byName = guessMimeType(file);
+  if (byName != "application/octet-stream") return byName;
+  std::string head(64 * 1024, '\0');
+  const gssize read = g_mime_stream_read(content, head.data(), head.size());
+  g_mime_stream_reset(content);
+  if (read <= 0) return byName;
+  head.resize(static_cast<std::size_t>(read));
+  const std::string type =
+      mimeTypeGuess(nullptr, reinterpret_cast<const guchar*>(head.data()), head.size());
+  return type == "message/rfc822" && startsWithHeaderBlock(head) ? type : byName;
+}
+
+// The content as an attached message; nullptr when it does not parse as one.
+GObjectRef<GMimeObject> messagePart(GMimeStream* content) {
+  auto parser = GObjectRef<GMimeParser>::adopt(g_mime_parser_new_with_stream(content));
+  auto message =
+      GObjectRef<GMimeMessage>::adopt(g_mime_parser_construct_message(parser.get(), nullptr));
+  if (!message) {
+    g_mime_stream_reset(content);
+    return GObjectRef<GMimeObject>();
+  }
+  return GObjectRef<GMimeObject>::adopt(
+      GMIME_OBJECT(g_mime_message_part_new_with_message("rfc822", message.get())));
+}
+
+// The content as a file part, sent base64 encoded.
+GObjectRef<GMimeObject> filePart(const std::string& type, GMimeStream* content) {
+  auto slash = type.find('/');
+  auto part = GObjectRef<GMimePart>::adopt(
+      g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str()));
+  auto wrapper = GObjectRef<GMimeDataWrapper>::adopt(
+      g_mime_data_wrapper_new_with_stream(content, GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(part.get(), wrapper.get());
+  g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+  return GObjectRef<GMimeObject>::ref(GMIME_OBJECT(part.get()));
 }
 
 // The content of an added file, copied into an unnamed temporary file: the caller may delete or
@@ -932,32 +1000,28 @@ void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t p
   ensureGMime();
   impl_->beforeChange();
   Stream content = privateCopy(file);
-  std::string type = guessMimeType(file);
-  auto slash = type.find('/');
-  auto part = GObjectRef<GMimePart>::adopt(
-      g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str()));
-  auto wrapper = GObjectRef<GMimeDataWrapper>::adopt(
-      g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-  g_mime_part_set_content(part.get(), wrapper.get());
-  g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+  std::string type = guessMimeType(file, content.get());
+  GObjectRef<GMimeObject> part;
+  if (type == "message/rfc822") part = messagePart(content.get());
+  if (!part) part = filePart(type, content.get());
   std::string name = displayName.empty() ? file.filename().string() : displayName;
-  setFileName(GMIME_OBJECT(part.get()), name);
+  setFileName(part.get(), name);
 
   const auto& list = impl_->parts().attachments;
   if (position < list.size()) {
     Slot before = list[position];
     if (before.parent) {
       int at = g_mime_multipart_index_of(before.parent, before.object);
-      g_mime_multipart_insert(before.parent, at, GMIME_OBJECT(part.get()));
+      g_mime_multipart_insert(before.parent, at, part.get());
     } else {
       auto keep = GObjectRef<GMimeObject>::ref(before.object);
       auto mixed = GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("mixed"));
       g_mime_message_set_mime_part(impl_->message.get(), GMIME_OBJECT(mixed.get()));
-      g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
+      g_mime_multipart_add(mixed.get(), part.get());
       g_mime_multipart_add(mixed.get(), keep.get());
     }
   } else {
-    g_mime_multipart_add(impl_->mixedContainer(), GMIME_OBJECT(part.get()));
+    g_mime_multipart_add(impl_->mixedContainer(), part.get());
   }
   impl_->changed();
 }

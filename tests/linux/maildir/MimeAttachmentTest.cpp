@@ -303,6 +303,35 @@ TEST(MimeAttachments, DetachAndReattachRestoresTheContent) {
             withoutPart(original, "--mix-1\nContent-Type: application/pdf", "--mix-1"));
 }
 
+// A saved mail is attached as the message it is, whether its name says so or only its content
+// (as a stored message file taken back without its extension); other files stay files.
+TEST(MimeAttachments, AddAttachesASavedMailAsAnItem) {
+  TempDir dir;
+  const std::string mail =
+      "From: Anna Berg <anna@berg.example>\nSubject: Meeting\nMIME-Version: 1.0\n"
+      "Content-Type: text/plain\n\nTuesday at ten.\n";
+  writeFile(dir / "Meeting", mail);
+  writeFile(dir / "Saved.eml", mail);
+  writeFile(dir / "README", "From: the look of it\njust text\n\nand more\n");
+  writeFile(dir / "notes", "plain words\n");
+  auto message = MimeMessage::parseFile(fixture("plain.eml"));
+  for (const char* name : {"Meeting", "Saved.eml", "README", "notes"}) {
+    message.addAttachment(dir / name, 99);
+  }
+  auto reread = MimeMessage::parseBytes(serialise(message));
+  ASSERT_EQ(fileNames(reread),
+            (std::vector<std::string>{"Meeting", "Saved.eml", "README", "notes"}));
+  const std::vector<int> types = {5, 5, 1, 1};
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    EXPECT_EQ(reread.attachments()[i].type, types[i]) << i;
+    EXPECT_EQ(message.attachments()[i].type, types[i]) << i;
+  }
+  reread.saveAttachment(0, dir / "back");
+  EXPECT_NE(readFile(dir / "back").find("Tuesday at ten."), std::string::npos);
+  reread.saveAttachment(2, dir / "back");
+  EXPECT_EQ(readFile(dir / "back"), "From: the look of it\njust text\n\nand more\n");
+}
+
 TEST(MimeAttachments, AddRejectsAMissingFile) {
   auto message = MimeMessage::parseFile(fixture("plain.eml"));
   EXPECT_EQ(errorNumber([&] { message.addAttachment("/nonexistent/quillbox/file.pdf", 0); }), 53);
