@@ -43,7 +43,7 @@ struct Walk {
 std::vector<std::string> DoNotProcessList(const std::string& text) {
   std::string list;
   for (char c : text) {
-    if (c == '.') continue;
+    if (c == '.' || c == ' ' || c == '\t') continue;
     list += c == ',' ? ';' : c;
   }
   return settings::SplitList(list);
