@@ -96,10 +96,21 @@ class SwapOutFixture : public FormatsFixture {
  protected:
   void SetUp() override { begin(); }
 
-  void begin(const std::string& language = "English") {
-    start(language);
+  // A fresh installation; with a print server its printers are the add-in's.
+  void begin(const std::string& language = "English", const std::string& printServer = "") {
+    ctx = nullptr;
+    EnvironmentOptions options;
+    options.languageId = language == "German" ? 1031 : 1033;
+    options.printServer = printServer;
+    env = std::make_unique<AddinEnvironment>(options);
+    env->attach();
+    ctx = &env->ctx();
+    ctx->errorReporter = reporter;
+    dir = env->dir.path();
     files = dir / "Files";
     std::filesystem::create_directories(files);
+    // The default rule, filing into the test's folder.
+    setRules(defaultEntry(), {{"Default Rule", "*.*", 0}});
   }
 
   std::string defaultEntry() const { return settings::DefaultEntryName(ctx->state.language); }
