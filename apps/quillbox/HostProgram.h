@@ -14,6 +14,7 @@
 #include "linux/desktop/GioShell.h"
 #include "linux/desktop/HostKeyState.h"
 #include "linux/desktop/IconvCodePage.h"
+#include "linux/desktop/MemoryClipboard.h"
 #include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
@@ -60,6 +61,7 @@ class HostProgram {
   desktop::OpenSslDigest digest_;
   desktop::GLibEventLoop eventLoop_;
   desktop::IconvCodePage codePage_;
+  desktop::MemoryClipboard clipboard_;
   Ref<maildir::MaildirApplication> application_;
   std::unique_ptr<maildir::MaildirWindows> windows_;
   std::unique_ptr<maildir::MaildirSafeComponents> components_;

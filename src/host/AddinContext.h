@@ -10,6 +10,7 @@
 #include "forms/Forms.h"
 #include "forms/WindowFlags.h"
 #include "host/AddinState.h"
+#include "host/platform/Clipboard.h"
 #include "host/platform/CodePage.h"
 #include "host/platform/Error.h"
 #include "host/platform/ErrorReporter.h"
@@ -44,6 +45,7 @@ struct PlatformServices {
   FileDigest& digest;
   EventLoop& eventLoop;
   CodePage& codePage;  // the 8-bit code page of the files written for other tools
+  Clipboard& clipboard;
 };
 
 // The window-open flags live in the settings, section "General", keyed by the dialog's name.

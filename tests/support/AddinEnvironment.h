@@ -19,6 +19,7 @@
 #include "linux/desktop/GioShell.h"
 #include "linux/desktop/HostKeyState.h"
 #include "linux/desktop/IconvCodePage.h"
+#include "linux/desktop/MemoryClipboard.h"
 #include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
@@ -125,7 +126,8 @@ class AddinEnvironment {
                  shell,
                  digest,
                  eventLoop,
-                 codePage},
+                 codePage,
+                 clipboard},
         addin(services) {
     std::filesystem::create_directories(dir / "Documents");
   }
@@ -190,6 +192,7 @@ class AddinEnvironment {
   desktop::OpenSslDigest digest;
   desktop::GLibEventLoop eventLoop;
   desktop::IconvCodePage codePage;
+  desktop::MemoryClipboard clipboard;
   Ref<maildir::MaildirApplication> application;
   maildir::MaildirWindows windows;
   maildir::MaildirSafeComponents components;
