@@ -9,6 +9,7 @@
 #include "host/ComAddIn.h"
 #include "linux/console/AnswerPolicy.h"
 #include "linux/console/ConsoleAnswers.h"
+#include "linux/desktop/CupsPrinters.h"
 #include "linux/desktop/EnvironmentLocale.h"
 #include "linux/desktop/GLibEventLoop.h"
 #include "linux/desktop/GioShell.h"
@@ -61,6 +62,7 @@ class HostProgram {
   desktop::OpenSslDigest digest_;
   desktop::GLibEventLoop eventLoop_;
   desktop::IconvCodePage codePage_;
+  desktop::CupsPrinters printers_;
   desktop::MemoryClipboard clipboard_;
   Ref<maildir::MaildirApplication> application_;
   std::unique_ptr<maildir::MaildirWindows> windows_;

@@ -21,6 +21,7 @@
 #include "host/platform/KnownFolders.h"
 #include "host/platform/Locale.h"
 #include "host/platform/Outlook.h"
+#include "host/platform/Printers.h"
 #include "host/platform/Registry.h"
 #include "host/platform/SafeOutlook.h"
 #include "host/platform/Shell.h"
@@ -45,6 +46,7 @@ struct PlatformServices {
   FileDigest& digest;
   EventLoop& eventLoop;
   CodePage& codePage;  // the 8-bit code page of the files written for other tools
+  Printers& printers;
   Clipboard& clipboard;
 };
 
@@ -89,6 +91,9 @@ class AddinContext {
   Ref<ErrorReporter> errorReporter;
   Ref<safe::RDOSession> rdoSession;                   // made on first need (StartRDOSession)
   Ref<safe::OutlookSecurityManager> securityManager;  // made on first need (SetSecurity)
+  // The mail the print dialog and the choice of attachments to send back work on; released
+  // when the add-in winds down.
+  Ref<ol::OutlookItem> rememberedMail;
 
   const char* text(const char* german, const char* english) const {
     return state.text(german, english);

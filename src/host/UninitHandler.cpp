@@ -27,6 +27,7 @@ void UninitHandler(ComAddIn& addin) {
   DisableTimer(ctx);
   ctx.errorReporter.reset();
   ignoringErrors([&] { CloseAllForms(ctx); });
+  ctx.rememberedMail.reset();
   addin.releaseInspWraps();
 }
 

@@ -20,5 +20,7 @@ bool ReAttach(AddinContext& ctx, const Ref<ol::MailItem>& mail, AttachmentRecord
 bool FindAttachment(AddinContext& ctx, std::string& path, bool ignoreMissing);
 // A copy of the stored file under `name` in the private temporary folder; "" on failure.
 std::string GetTempFile(AddinContext& ctx, const std::string& storedPath, const std::string& name);
+// Removes a temporary copy for good; it never was the user's file.
+void DeleteTempFile(const std::string& path);
 
 }  // namespace qb

@@ -15,6 +15,7 @@
 #include "host/AddinContext.h"
 #include "host/ComAddIn.h"
 #include "host/platform/Locale.h"
+#include "linux/desktop/CupsPrinters.h"
 #include "linux/desktop/GLibEventLoop.h"
 #include "linux/desktop/GioShell.h"
 #include "linux/desktop/HostKeyState.h"
@@ -95,6 +96,9 @@ struct EnvironmentOptions {
   // Further sections of machine.reg, as other programs leave them ("[HKEY_LOCAL_MACHINE\...]"
   // lines and their values); "" none.
   std::string otherMachineKeys;
+  // The CUPS server the printers come from (a test's private scheduler); "" none: the
+  // machine's own printers are never reached from a test.
+  std::string printServer;
 };
 
 // A whole add-in installation in a temporary folder: HOME and the XDG folders point into it,
@@ -127,6 +131,7 @@ class AddinEnvironment {
                  digest,
                  eventLoop,
                  codePage,
+                 printers,
                  clipboard},
         addin(services) {
     std::filesystem::create_directories(dir / "Documents");
@@ -192,6 +197,9 @@ class AddinEnvironment {
   desktop::OpenSslDigest digest;
   desktop::GLibEventLoop eventLoop;
   desktop::IconvCodePage codePage;
+  desktop::CupsPrinters printers{options_.printServer.empty()
+                                     ? (dir / "no-print-server.sock").string()
+                                     : options_.printServer};
   desktop::MemoryClipboard clipboard;
   Ref<maildir::MaildirApplication> application;
   maildir::MaildirWindows windows;

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -77,6 +78,17 @@ std::string CupsPrinters::defaultPrinter() {
   Destinations dests(http.get());
   cups_dest_t* dest = dests.byDefault();
   return dest ? displayName(*dest) : "";
+}
+
+std::string CupsPrinters::currentPrinter() {
+  return current_.empty() ? defaultPrinter() : current_;
+}
+
+void CupsPrinters::setCurrentPrinter(const std::string& name) {
+  std::vector<std::string> known = names();
+  if (std::find(known.begin(), known.end(), name) == known.end())
+    throw PlatformError(kPrintFailed, "There is no printer named '" + name + "'");
+  current_ = name == defaultPrinter() ? "" : name;
 }
 
 int CupsPrinters::printFile(const std::string& path, const std::string& printer) {

@@ -16,10 +16,13 @@ class CupsPrinters : public Printers {
 
   std::vector<std::string> names() override;
   std::string defaultPrinter() override;
+  std::string currentPrinter() override;
+  void setCurrentPrinter(const std::string& name) override;
   int printFile(const std::string& path, const std::string& printer) override;
 
  private:
   std::string server_;
+  std::string current_;  // "" while the user's default is followed
 };
 
 }  // namespace qb::desktop

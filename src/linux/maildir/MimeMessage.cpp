@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <string_view>
 
 #include "host/platform/Error.h"
 #include "linux/maildir/GMimeInit.h"
@@ -390,12 +392,79 @@ void setFileName(GMimeObject* part, const std::string& name) {
   g_mime_object_set_content_type(part, type);
 }
 
-std::string guessMimeType(const std::filesystem::path& file) {
+std::string mimeTypeGuess(const char* name, const guchar* data, gsize size) {
   gboolean uncertain = FALSE;
-  GChars type(g_content_type_guess(file.filename().c_str(), nullptr, 0, &uncertain));
+  GChars type(g_content_type_guess(name, data, size, &uncertain));
   GChars mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
   if (!mime || uncertain) return "application/octet-stream";
   return mime.get();
+}
+
+std::string guessMimeType(const std::filesystem::path& file) {
+  return mimeTypeGuess(file.filename().c_str(), nullptr, 0);
+}
+
+// True when the text begins with a header block closed by an empty line, as a saved mail does.
+bool startsWithHeaderBlock(std::string_view text) {
+  bool fields = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return false;
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) return fields;
+    if (line[0] == ' ' || line[0] == '\t') {
+      if (!fields) return false;
+    } else {
+      const std::size_t colon = line.find(':');
+      if (colon == 0 || colon == std::string_view::npos) return false;
+      for (char c : line.substr(0, colon))
+        if (c <= ' ' || c > '~') return false;
+      fields = true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+// By the name, and when the name tells nothing by the first bytes: a saved mail without an
+// extension is attached as the message it is, as Outlook attaches a message file.
+std::string guessMimeType(const std::filesystem::path& file, GMimeStream* content) {
+  const std::string byName = guessMimeType(file);
+  if (byName != "application/octet-stream") return byName;
+  std::string head(64 * 1024, '\0');
+  const gssize read = g_mime_stream_read(content, head.data(), head.size());
+  g_mime_stream_reset(content);
+  if (read <= 0) return byName;
+  head.resize(static_cast<std::size_t>(read));
+  const std::string type =
+      mimeTypeGuess(nullptr, reinterpret_cast<const guchar*>(head.data()), head.size());
+  return type == "message/rfc822" && startsWithHeaderBlock(head) ? type : byName;
+}
+
+// The content as an attached message; nullptr when it does not parse as one.
+GObjectRef<GMimeObject> messagePart(GMimeStream* content) {
+  auto parser = GObjectRef<GMimeParser>::adopt(g_mime_parser_new_with_stream(content));
+  auto message =
+      GObjectRef<GMimeMessage>::adopt(g_mime_parser_construct_message(parser.get(), nullptr));
+  if (!message) {
+    g_mime_stream_reset(content);
+    return GObjectRef<GMimeObject>();
+  }
+  return GObjectRef<GMimeObject>::adopt(
+      GMIME_OBJECT(g_mime_message_part_new_with_message("rfc822", message.get())));
+}
+
+// The content as a file part, sent base64 encoded.
+GObjectRef<GMimeObject> filePart(const std::string& type, GMimeStream* content) {
+  auto slash = type.find('/');
+  auto part = GObjectRef<GMimePart>::adopt(
+      g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str()));
+  auto wrapper = GObjectRef<GMimeDataWrapper>::adopt(
+      g_mime_data_wrapper_new_with_stream(content, GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(part.get(), wrapper.get());
+  g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+  return GObjectRef<GMimeObject>::ref(GMIME_OBJECT(part.get()));
 }
 
 // The content of an added file, copied into an unnamed temporary file: the caller may delete or
@@ -418,6 +487,44 @@ Stream privateCopy(const std::filesystem::path& file) {
   }
   g_mime_stream_reset(copy.get());
   return copy;
+}
+
+// Writes a file the way a crash cannot spoil: the content goes to a fresh name beside the
+// target, created exclusively and never through a link, is synced, and is renamed over the
+// target; the folder is synced so that the rename lasts. Whatever sat at the target (a link
+// planted there included) is replaced, never followed, and a half-written file never carries
+// the target's name.
+void writeFileAtomically(const std::filesystem::path& target,
+                         const std::function<void(int fd)>& write, const std::string& what) {
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    GChars random(g_uuid_string_random());
+    temporary = (folder / (".~qb-" + std::string(random.get()) + ".part")).string();
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) throwErrno(errno, what);
+  }
+  if (fd < 0) throwErrno(EEXIST, what);
+  try {
+    write(fd);
+    if (::fsync(fd) != 0) throwErrno(errno, what);
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) throwErrno(errno, what);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) throwErrno(errno, what);
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) throwErrno(errno, what);
+  int synced = ::fsync(dir);
+  int err = errno;
+  ::close(dir);
+  if (synced != 0) throwErrno(err, what);
 }
 
 }  // namespace
@@ -472,6 +579,12 @@ struct MimeMessage::Impl {
 
   // Writing over the file the message was read from would destroy the bytes that untouched
   // parts are still read from.
+  void refuseOwnPath(const struct stat& st, const std::string& what) const {
+    if (sourceFile && sourceFile == std::pair(st.st_dev, st.st_ino)) {
+      throw PlatformError(kPathFileAccess, what + ": it is the message's own file");
+    }
+  }
+
   void refuseOwnFile(int fd, const std::string& what) const {
     struct stat st {};
     if (sourceFile && ::fstat(fd, &st) == 0 && sourceFile == std::pair(st.st_dev, st.st_ino)) {
@@ -841,27 +954,34 @@ std::vector<MimeAttachment> MimeMessage::attachments() const {
 
 void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target) const {
   GMimeObject* object = impl_->attachmentAt(index).object;
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) throwErrno(errno, "Cannot write " + target.string());
-  auto out = writableFd(fd, true);
-  impl_->refuseOwnFile(fd, "Cannot write " + target.string());
-  if (::ftruncate(fd, 0) < 0) throwErrno(errno, "Cannot write " + target.string());
-  ssize_t written = 0;
-  if (GMIME_IS_MESSAGE_PART(object)) {
-    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-    if (inner) {
-      written = g_mime_object_write_to_stream(GMIME_OBJECT(inner), impl_->format.get(), out.get());
+  const std::string what = "Cannot write " + target.string();
+  struct stat existing {};
+  const bool exists = ::lstat(target.c_str(), &existing) == 0;
+  if (exists) impl_->refuseOwnPath(existing, what);
+  auto write = [&](int fd) {
+    auto out = writableFd(fd, false);
+    ssize_t written = 0;
+    errno = 0;
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      if (inner) {
+        written =
+            g_mime_object_write_to_stream(GMIME_OBJECT(inner), impl_->format.get(), out.get());
+      }
+    } else if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object))) {
+      written = g_mime_data_wrapper_write_to_stream(content, out.get());
     }
-  } else if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object))) {
-    written = g_mime_data_wrapper_write_to_stream(content, out.get());
+    if (written < 0 || g_mime_stream_flush(out.get()) < 0) throwErrno(errno ? errno : EIO, what);
+  };
+  // A pipe or a device (the command line's standard output) is written as it is.
+  if (exists && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode))) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) throwErrno(errno, what);
+    auto owner = writableFd(fd, true);
+    write(fd);
+    return;
   }
-  int err = errno;
-  if (written < 0 || g_mime_stream_flush(out.get()) < 0 || ::fsync(fd) < 0) {
-    err = errno ? errno : err;
-    out.reset();
-    ::unlink(target.c_str());  // never leave a truncated copy that looks complete
-    throwErrno(err ? err : EIO, "Cannot write " + target.string());
-  }
+  writeFileAtomically(target, write, what);
 }
 
 void MimeMessage::removeAttachment(std::size_t index) {
@@ -880,32 +1000,28 @@ void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t p
   ensureGMime();
   impl_->beforeChange();
   Stream content = privateCopy(file);
-  std::string type = guessMimeType(file);
-  auto slash = type.find('/');
-  auto part = GObjectRef<GMimePart>::adopt(
-      g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str()));
-  auto wrapper = GObjectRef<GMimeDataWrapper>::adopt(
-      g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-  g_mime_part_set_content(part.get(), wrapper.get());
-  g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+  std::string type = guessMimeType(file, content.get());
+  GObjectRef<GMimeObject> part;
+  if (type == "message/rfc822") part = messagePart(content.get());
+  if (!part) part = filePart(type, content.get());
   std::string name = displayName.empty() ? file.filename().string() : displayName;
-  setFileName(GMIME_OBJECT(part.get()), name);
+  setFileName(part.get(), name);
 
   const auto& list = impl_->parts().attachments;
   if (position < list.size()) {
     Slot before = list[position];
     if (before.parent) {
       int at = g_mime_multipart_index_of(before.parent, before.object);
-      g_mime_multipart_insert(before.parent, at, GMIME_OBJECT(part.get()));
+      g_mime_multipart_insert(before.parent, at, part.get());
     } else {
       auto keep = GObjectRef<GMimeObject>::ref(before.object);
       auto mixed = GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("mixed"));
       g_mime_message_set_mime_part(impl_->message.get(), GMIME_OBJECT(mixed.get()));
-      g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
+      g_mime_multipart_add(mixed.get(), part.get());
       g_mime_multipart_add(mixed.get(), keep.get());
     }
   } else {
-    g_mime_multipart_add(impl_->mixedContainer(), GMIME_OBJECT(part.get()));
+    g_mime_multipart_add(impl_->mixedContainer(), part.get());
   }
   impl_->changed();
 }

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "DesktopSandbox.h"
-#include "PrivateCupsd.h"
 #include "host/platform/Error.h"
+#include "support/PrivateCupsd.h"
 #include "support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -105,6 +105,30 @@ TEST_F(CupsPrintersTest, TheUsersOwnDefaultAndInstancesCount) {
   writeFile(dir / "memo.txt", "memo\n");
   EXPECT_GT(printers.printFile((dir / "memo.txt").string(), "Buero/duplex"), 0);
   EXPECT_EQ(arrivedAt("Buero", "memo\n"), "memo\n") << cupsd_->log();
+}
+
+TEST_F(CupsPrintersTest, AChosenPrinterStaysInTheProcessAndLeavesTheUsersDefault) {
+  auto lpoptions = qb::test::DesktopSandbox::home() / ".cups/lpoptions";
+  CupsPrinters printers(cupsd_->socketPath());
+  EXPECT_EQ(printers.currentPrinter(), "Buero") << "the user's default until one is chosen";
+  printers.setCurrentPrinter("Farbe_2OG");
+  EXPECT_EQ(printers.currentPrinter(), "Farbe_2OG");
+  EXPECT_EQ(printers.defaultPrinter(), "Buero");
+  EXPECT_FALSE(std::filesystem::exists(lpoptions)) << "the user's settings are not written";
+  EXPECT_EQ(CupsPrinters(cupsd_->socketPath()).currentPrinter(), "Buero")
+      << "another program still sees the user's default";
+
+  EXPECT_THROW(printers.setCurrentPrinter("Gone"), PlatformError);
+  EXPECT_EQ(printers.currentPrinter(), "Farbe_2OG") << "a refused choice changes nothing";
+
+  // Choosing the default again follows the desktop: a later change of the user's default shows.
+  printers.setCurrentPrinter("Buero");
+  writeFile(lpoptions, "Default Farbe_2OG\n");
+  struct Cleanup {
+    std::filesystem::path path;
+    ~Cleanup() { std::filesystem::remove(path); }
+  } cleanup{lpoptions};
+  EXPECT_EQ(printers.currentPrinter(), "Farbe_2OG");
 }
 
 TEST_F(CupsPrintersTest, RefusesWhatItCannotPrint) {

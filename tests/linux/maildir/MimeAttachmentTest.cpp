@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,38 @@ TEST(MimeAttachments, SaveWritesDecodedContent) {
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
 }
 
+// Saving goes through a fresh name beside the target that is renamed over it: a link planted
+// at the target is replaced, not followed, and nothing half-written is left under any name.
+TEST(MimeAttachments, SaveReplacesTheTargetWithoutFollowingLinks) {
+  TempDir dir;
+  auto mixed = MimeMessage::parseFile(fixture("alternative-two-attachments.eml"));
+  const std::string csv = "id,value\n1,42\n2,43\n";
+  writeFile(dir / "elsewhere/victim.txt", "precious");
+  writeFile(dir / "files/old.csv", "an older, much longer content than the new one");
+  std::filesystem::create_symlink(dir / "elsewhere/victim.txt", dir / "files/linked.csv");
+  std::filesystem::create_symlink(dir / "elsewhere/created.csv", dir / "files/dangling.csv");
+
+  for (const char* name : {"old.csv", "linked.csv", "dangling.csv", "new.csv"}) {
+    SCOPED_TRACE(name);
+    mixed.saveAttachment(1, dir / "files" / name);
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "files" / name)));
+    EXPECT_EQ(readFile(dir / "files" / name), csv);
+  }
+  EXPECT_EQ(readFile(dir / "elsewhere/victim.txt"), "precious");
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere/created.csv"));
+
+  // A target that cannot be replaced fails and leaves no temporary file behind.
+  std::filesystem::create_directories(dir / "files/folder.csv/inside");
+  EXPECT_THROW(mixed.saveAttachment(1, dir / "files/folder.csv"), PlatformError);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "files"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dangling.csv", "folder.csv", "linked.csv", "new.csv",
+                                             "old.csv"}));
+}
+
 TEST(MimeAttachments, RemoveKeepsEveryOtherPartByteForByte) {
   struct Row {
     const char* file;
@@ -267,6 +301,35 @@ TEST(MimeAttachments, DetachAndReattachRestoresTheContent) {
   EXPECT_EQ(readFile(dir / "again.pdf"), readFile(dir / "report.pdf"));
   EXPECT_EQ(withoutPart(written, "--mix-1\nContent-Type: application/pdf", "--mix-1"),
             withoutPart(original, "--mix-1\nContent-Type: application/pdf", "--mix-1"));
+}
+
+// A saved mail is attached as the message it is, whether its name says so or only its content
+// (as a stored message file taken back without its extension); other files stay files.
+TEST(MimeAttachments, AddAttachesASavedMailAsAnItem) {
+  TempDir dir;
+  const std::string mail =
+      "From: Anna Berg <anna@berg.example>\nSubject: Meeting\nMIME-Version: 1.0\n"
+      "Content-Type: text/plain\n\nTuesday at ten.\n";
+  writeFile(dir / "Meeting", mail);
+  writeFile(dir / "Saved.eml", mail);
+  writeFile(dir / "README", "From: the look of it\njust text\n\nand more\n");
+  writeFile(dir / "notes", "plain words\n");
+  auto message = MimeMessage::parseFile(fixture("plain.eml"));
+  for (const char* name : {"Meeting", "Saved.eml", "README", "notes"}) {
+    message.addAttachment(dir / name, 99);
+  }
+  auto reread = MimeMessage::parseBytes(serialise(message));
+  ASSERT_EQ(fileNames(reread),
+            (std::vector<std::string>{"Meeting", "Saved.eml", "README", "notes"}));
+  const std::vector<int> types = {5, 5, 1, 1};
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    EXPECT_EQ(reread.attachments()[i].type, types[i]) << i;
+    EXPECT_EQ(message.attachments()[i].type, types[i]) << i;
+  }
+  reread.saveAttachment(0, dir / "back");
+  EXPECT_NE(readFile(dir / "back").find("Tuesday at ten."), std::string::npos);
+  reread.saveAttachment(2, dir / "back");
+  EXPECT_EQ(readFile(dir / "back"), "From: the look of it\njust text\n\nand more\n");
 }
 
 TEST(MimeAttachments, AddRejectsAMissingFile) {

@@ -1,4 +1,4 @@
-#include "PrivateCupsd.h"
+#include "support/PrivateCupsd.h"
 
 #include <fcntl.h>
 #include <signal.h>
