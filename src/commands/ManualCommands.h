@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/PrintAttachments.h"
 #include "host/AddinContext.h"
 #include "host/platform/OutlookUi.h"
 
@@ -16,7 +17,6 @@ inline void OpenAttachmentsFolder_Click(AddinContext&, const Ref<ol::OutlookItem
 // Inserts the names of the mail's attachments (or of the one just added) into its text.
 inline void InsertAttachmentsName_Click(AddinContext&, const Ref<ol::Inspector>&,
                                         const Ref<ol::Attachment>&) {}
-inline void PrintAttachments_Click(AddinContext&, const Ref<ol::Inspector>&) {}
 inline void ViewPictures_Click(AddinContext&, const Ref<ol::Inspector>&) {}
 inline void DeleteAttachments_Click(AddinContext&, const Ref<ol::OutlookItem>&) {}
 inline void SaveEmails_Click(AddinContext&, const Ref<ol::Inspector>&, bool /*contextMenu*/) {}
