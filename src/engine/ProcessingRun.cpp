@@ -102,6 +102,7 @@ bool ProcessingRun::Collect(const ProcessOptions& options, RunResult& result,
     } catch (const std::exception&) {
     }
     if (!selection || selection->Count() < 1 || !mailFolder) {
+      result.refused = true;
       Tell(result,
            ctx.text("Bitte markieren Sie zur Bearbeitung E-Mails.", "Please select e-mails."),
            vbCritical);
@@ -117,6 +118,7 @@ bool ProcessingRun::Collect(const ProcessOptions& options, RunResult& result,
       folder = nullptr;
     }
     if (!folder || !IsMailFolder(folder)) {
+      result.refused = true;
       Tell(result,
            ctx.text("Bitte wählen Sie einen E-Mail-Ordner aus.", "Please select an e-mail folder."),
            vbCritical);
@@ -137,6 +139,7 @@ bool ProcessingRun::Collect(const ProcessOptions& options, RunResult& result,
   }
   folder = GetOutlookFolder(ctx, options.folderEntryId, options.folderStoreId);
   if (!folder) {
+    result.refused = true;
     Tell(result,
          ctx.text("Der ausgewählte Ordner konnte nicht referenziert werden.",
                   "The choosen folder could not be referred."),

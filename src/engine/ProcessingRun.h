@@ -40,6 +40,7 @@ struct ProcessOptions {
 struct RunResult {
   bool started = false;    // mails were walked (false: nothing to do, or an early message)
   bool cancelled = false;  // the cancel flag stopped the walk
+  bool refused = false;    // no mails to walk: nothing selected, no mail folder, folder gone
   long processed = 0;
   long total = 0;
   std::string message;  // the last message the run showed ("" none)

@@ -32,8 +32,8 @@ void ProcessSubFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder, lon
   ProcessingRun(ctx, ProcessItem).ProcessSubFolderItems(folder, count);
 }
 
-void ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector) {
-  ShowFrmSwapOut(ctx, inspector, ProcessItem);
+frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector) {
+  return ShowFrmSwapOut(ctx, inspector, ProcessItem);
 }
 
 }  // namespace qb

@@ -86,8 +86,9 @@ class frmSwapOut : public forms::Form {
 };
 
 // Opens the dialog for the active explorer, or for one item window when an inspector is given;
-// a dialog already open comes to the front instead.
-void ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector);
+// a dialog already open comes to the front instead. Answers the open dialog; nullptr when it
+// could not open.
+frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector);
 // The same with another per-mail step than ProcessItem; answers the open dialog.
 frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector, ItemStep step);
 
