@@ -15,6 +15,7 @@
 #include "linux/desktop/GioShell.h"
 #include "linux/desktop/HostKeyState.h"
 #include "linux/desktop/IconvCodePage.h"
+#include "linux/desktop/MemoryClipboard.h"
 #include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
@@ -62,6 +63,7 @@ class HostProgram {
   desktop::GLibEventLoop eventLoop_;
   desktop::IconvCodePage codePage_;
   desktop::CupsPrinters printers_;
+  desktop::MemoryClipboard clipboard_;
   Ref<maildir::MaildirApplication> application_;
   std::unique_ptr<maildir::MaildirWindows> windows_;
   std::unique_ptr<maildir::MaildirSafeComponents> components_;
