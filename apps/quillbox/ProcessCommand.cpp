@@ -1,5 +1,6 @@
 #include "ProcessCommand.h"
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -43,9 +44,11 @@ class ProgressAnswers : public UserInterface {
     if (form.name() != "frmStatus" && form.name() != "frmDebug") return;
     auto* progress = dynamic_cast<RunProgressForm*>(&form);
     if (!progress) return;
-    form.control("LabelCounter").PropertyChanged.connect([this, progress](Property property) {
-      if (property == Property::Caption) drawBar(*progress);
+    // Each mail widens the bar's label; the counter follows from the same value.
+    form.control("LabelProgress").PropertyChanged.connect([this, progress](Property property) {
+      if (property == Property::Geometry) drawBar(*progress);
     });
+    drawBar(*progress);
   }
   void hideForm(Form& form) override {
     clear();
@@ -59,7 +62,7 @@ class ProgressAnswers : public UserInterface {
     const long value = progress.Value() < max ? progress.Value() : max;
     const int filled = static_cast<int>(kWidth * value / max);
     err_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] "
-         << progress.Counter() << std::flush;
+         << std::max(progress.Value(), 1L) << "/" << progress.Max() << std::flush;
     drawn_ = true;
   }
   void clear() {
