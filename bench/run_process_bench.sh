@@ -6,8 +6,9 @@
 # stays flat as the folder grows.
 #
 #   bench/run_process_bench.sh [--mails 2000[,20000]] [--attachment-kb-per-mail 250] [--seed 1]
-#                              [--work DIR]
+#                              [--work DIR] [--quillbox BINARY]
 #
+# Without --quillbox the program is built in Release in build/bench first.
 # Everything lives in quillbox-process-bench under --work (default $TMPDIR or /tmp) and is
 # removed at the end.
 set -euo pipefail
@@ -17,13 +18,15 @@ mails_list=2000
 per_mail_kb=250
 seed=1
 work=${TMPDIR:-/tmp}
+quillbox=
 while [ $# -gt 0 ]; do
   case $1 in
     --mails) mails_list=$2; shift 2 ;;
     --attachment-kb-per-mail) per_mail_kb=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    --quillbox) quillbox=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -36,11 +39,13 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
-build=$repo/build/bench
-echo "building quillbox (Release) in $build ..."
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quillbox >/dev/null
-quillbox=$build/apps/quillbox/quillbox
+if [ -z "$quillbox" ]; then
+  build=$repo/build/bench
+  echo "building quillbox (Release) in $build ..."
+  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target quillbox >/dev/null
+  quillbox=$build/apps/quillbox/quillbox
+fi
 
 # timed NAME MAILS BYTES CMD...: one timed run; prints a row.
 timed() {
