@@ -224,8 +224,9 @@ void ProcessingRun::ProcessFolderItems(const Ref<ol::Folder>& folder, long& coun
   }
   // From the newest to the oldest: a mail a step moves away leaves the indices below it alone.
   for (long i = items->Count(); i >= 1; --i) {
+    // An index that a moved mail took away fails alone; counting the view again per mail would
+    // cost a folder scan each time.
     try {
-      if (i > items->Count()) continue;
       Ref<ol::OutlookItem> item = items->Item(i);
       Advance(folderPath, subjectOf(item));
       ctx.platform.eventLoop.processEvents();
