@@ -30,7 +30,7 @@ HostProgram::HostProgram(const HostOptions& options, std::ostream& err)
       [this]() -> Ref<ErrorReporter> {
         return std::make_shared<ErrorLog>(folders_, ui_, err_, QUILLBOX_VERSION);
       },
-      QUILLBOX_VERSION, shell_, digest_, eventLoop_, codePage_, printers_});
+      QUILLBOX_VERSION, shell_, digest_, eventLoop_, codePage_, printers_, clipboard_});
   addin_ = std::make_unique<ComAddIn>(*services_);
 }
 

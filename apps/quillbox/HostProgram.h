@@ -15,6 +15,7 @@
 #include "linux/desktop/GioShell.h"
 #include "linux/desktop/HostKeyState.h"
 #include "linux/desktop/IconvCodePage.h"
+#include "linux/desktop/MemoryClipboard.h"
 #include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
@@ -47,6 +48,7 @@ class HostProgram {
   const Ref<ol::Explorer>& explorer() const { return explorer_; }
   maildir::MaildirWindows& windows() { return *windows_; }
   desktop::HostKeyState& keys() { return keys_; }
+  maildir::MaildirSafeComponents& components() { return *components_; }
 
  private:
   maildir::Profile loadProfile(const HostOptions& options);
@@ -62,6 +64,7 @@ class HostProgram {
   desktop::GLibEventLoop eventLoop_;
   desktop::IconvCodePage codePage_;
   desktop::CupsPrinters printers_;
+  desktop::MemoryClipboard clipboard_;
   Ref<maildir::MaildirApplication> application_;
   std::unique_ptr<maildir::MaildirWindows> windows_;
   std::unique_ptr<maildir::MaildirSafeComponents> components_;

@@ -10,6 +10,7 @@
 #include "forms/Forms.h"
 #include "forms/WindowFlags.h"
 #include "host/AddinState.h"
+#include "host/platform/Clipboard.h"
 #include "host/platform/CodePage.h"
 #include "host/platform/Error.h"
 #include "host/platform/ErrorReporter.h"
@@ -46,6 +47,7 @@ struct PlatformServices {
   EventLoop& eventLoop;
   CodePage& codePage;  // the 8-bit code page of the files written for other tools
   Printers& printers;
+  Clipboard& clipboard;
 };
 
 // The window-open flags live in the settings, section "General", keyed by the dialog's name.

@@ -16,6 +16,8 @@ struct AddinState {
   bool saving = false;         // the add-in is saving new mails itself
   bool loading = false;        // a dialog fills its controls, or a monitored mail is processed
   bool cancel = false;         // the user cancelled the running work
+  bool saveEmails = false;     // the running processing run saves mails instead of attachments
+  bool itemWindow = false;     // the running processing run works on one item window's mail
 
   std::string errorText;                  // lines of failed steps of a run
   std::vector<std::string> recordBuffer;  // attachment records of the mail being processed

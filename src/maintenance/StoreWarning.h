@@ -7,4 +7,7 @@ namespace qb {
 // The data-file size check at start; it warns about nothing until it is built.
 inline void ExtrasCheckStoreSize(AddinContext&) {}
 
+// Empties a Deleted Items folder for good; it removes nothing until it is built.
+inline void ExtrasEmptyTrash(AddinContext&, const Ref<ol::Folder>&) {}
+
 }  // namespace qb

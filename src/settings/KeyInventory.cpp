@@ -153,7 +153,7 @@ constexpr SettingKey kKeys[] = {
     {Q, "SaveEmails", "ComboBoxSaveFolder", ""},
     {Q, "SaveEmails", "ReceiveSwapOutComboBoxExistingFiles", ""},
     {Q, "SaveEmails", "ReceiveSwapOutComboBoxSaveFolderListIndex", ""},
-    {Q, "SaveEmails", "CheckBoxSuccessMessage", "False", B},
+    {Q, "SaveEmails", "CheckBoxSuccessMessage", "True", B},
     {Q, "SaveEmails", "CheckBoxUsePrpoerties", "False", B},
     {Q, "SaveEmails", "CheckBoxUseRecipient", "True", B},
     {Q, "SaveEmails", "ComboBox*", ""},

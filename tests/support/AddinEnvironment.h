@@ -20,6 +20,7 @@
 #include "linux/desktop/GioShell.h"
 #include "linux/desktop/HostKeyState.h"
 #include "linux/desktop/IconvCodePage.h"
+#include "linux/desktop/MemoryClipboard.h"
 #include "linux/desktop/OpenSslDigest.h"
 #include "linux/desktop/XdgKnownFolders.h"
 #include "linux/maildir/MaildirApplication.h"
@@ -130,7 +131,8 @@ class AddinEnvironment {
                  digest,
                  eventLoop,
                  codePage,
-                 printers},
+                 printers,
+                 clipboard},
         addin(services) {
     std::filesystem::create_directories(dir / "Documents");
   }
@@ -198,6 +200,7 @@ class AddinEnvironment {
   desktop::CupsPrinters printers{options_.printServer.empty()
                                      ? (dir / "no-print-server.sock").string()
                                      : options_.printServer};
+  desktop::MemoryClipboard clipboard;
   Ref<maildir::MaildirApplication> application;
   maildir::MaildirWindows windows;
   maildir::MaildirSafeComponents components;

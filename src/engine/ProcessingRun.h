@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/frmStatus.h"
+#include "host/AddinContext.h"
+#include "host/platform/Outlook.h"
+
+// The processing run: one action applied to the mail of an item window, the explorer's
+// selection, its current folder or a chosen folder (the folders with or without their
+// sub-folders), with a progress window, cancel, collected errors and a summary.
+namespace qb {
+
+// The per-mail step of a run: ProcessItem, which raises count when it changed the mail.
+using ItemStep = std::function<void(AddinContext&, const Ref<ol::OutlookItem>&, long&)>;
+
+enum class RunScope { ItemWindow, Selection, ActualFolder, Folder };
+
+// Where the run takes its mails from and how it shows itself; the action and its options are
+// read from the settings by the per-mail step.
+struct ProcessOptions {
+  RunScope scope = RunScope::Folder;
+  Ref<ol::Inspector> inspector;  // the item window (ItemWindow)
+  Ref<ol::Explorer> explorer;    // whose selection or current folder
+  bool actualSubFolders = false;
+  std::string folderEntryId;  // the chosen folder (Folder)
+  std::string folderStoreId;
+  bool subFolders = false;
+  bool saveEmails = false;
+  bool debug = false;
+  // The dialog that started the run: its controls are off while the run goes (false) and
+  // back on, with the rules that depend on each other, at its end (true).
+  std::function<void(bool)> enableDialog;
+  // Closes the dialog (a single mail saved in save-e-mails mode needs it no longer).
+  std::function<void()> closeDialog;
+};
+
+struct RunResult {
+  bool started = false;    // mails were walked (false: nothing to do, or an early message)
+  bool cancelled = false;  // the cancel flag stopped the walk
+  bool refused = false;    // no mails to walk: nothing selected, no mail folder, folder gone
+  long processed = 0;
+  long total = 0;
+  std::string message;  // the last message the run showed ("" none)
+  std::string errors;   // the error text the steps collected
+};
+
+// One run. The program's runs use ProcessItem as their step (StartSwapOut and the walk
+// functions below); the class takes the step so that the walk can be driven on its own.
+class ProcessingRun {
+ public:
+  ProcessingRun(AddinContext& ctx, ItemStep step);
+  ~ProcessingRun();
+
+  RunResult Start(const ProcessOptions& options);
+
+  void ProcessMailItems(const Ref<ol::Folder>& folder, bool withSubFolders, long& count);
+  void ProcessFolderItems(const Ref<ol::Folder>& folder, long& count);
+  void ProcessSubFolderItems(const Ref<ol::Folder>& folder, long& count);
+
+ private:
+  bool Collect(const ProcessOptions& options, RunResult& result, Ref<ol::Folder>& folder,
+               bool& withSub);
+  void ShowProgress(long total, bool debug);
+  void CloseProgress();
+  void Advance(const std::string& folderPath, const std::string& subject);
+  void WalkSelection(const Ref<ol::Explorer>& explorer, long total, long& count);
+  void Step(const Ref<ol::OutlookItem>& item, long& count);
+  void Summary(const ProcessOptions& options, RunResult& result);
+  void Tell(RunResult& result, const std::string& text, int style);
+
+  AddinContext& ctx_;
+  ItemStep step_;
+  std::unique_ptr<RunProgressForm> status_;  // the status window of this run
+  RunProgressForm* progress_ = nullptr;      // the status or the debug window
+};
+
+// The run started by the processing dialog's Run button (the loaded "frmSwapOut"); with
+// saveEmails the mails are saved instead. Answers what the run did.
+RunResult StartSwapOut(AddinContext& ctx, bool saveEmails);
+
+// Candidate mails of a folder: with attachments, unless Shift was held at the start or the run
+// saves mails.
+long GetFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder);
+// The candidates of every mail sub-folder below, skip folders left out with all below them.
+long GetSubFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder);
+long GetMailItems(AddinContext& ctx, const Ref<ol::Folder>& folder, bool withSubFolders);
+// The view of the folder's candidates, oldest first.
+Ref<ol::Items> GetCandidateItems(AddinContext& ctx, const Ref<ol::Folder>& folder);
+
+// The walk with ProcessItem as the step, for the callers outside a dialog's run.
+void ProcessMailItems(AddinContext& ctx, const Ref<ol::Folder>& folder, bool withSubFolders,
+                      long& count);
+void ProcessFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder, long& count);
+void ProcessSubFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder, long& count);
+
+// A folder whose default item class is mail.
+bool IsMailFolder(const Ref<ol::Folder>& folder);
+// Folders a run leaves out: named like Deleted Items (7 characters) or Sent Items (5), or
+// named as the Outbox, Drafts or Junk E-mail. Errors give false.
+bool IsSkipFolder(AddinContext& ctx, const Ref<ol::Folder>& folder);
+
+// Writes the run's errors to "Error.log" in the user folder, one entry per line, and opens it.
+void ShowErrors(AddinContext& ctx, const std::string& errorText);
+
+}  // namespace qb

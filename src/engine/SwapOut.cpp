@@ -1,0 +1,228 @@
+#include "engine/SwapOut.h"
+
+#include <vector>
+
+#include "commands/PrinterUtilities.h"
+#include "engine/AttachmentComment.h"
+#include "engine/FileNames.h"
+#include "engine/Filing.h"
+#include "engine/ItemTests.h"
+#include "engine/PathTemplate.h"
+#include "engine/SwapOutSteps.h"
+#include "forms/MessageBox.h"
+#include "host/Messages.h"
+#include "settings/ListText.h"
+#include "settings/RecipientSettings.h"
+#include "settings/WellKnownFolders.h"
+
+namespace qb {
+
+namespace {
+
+using namespace forms;
+using swapout::Contains;
+using swapout::Lower;
+
+constexpr const char* kSource = "basSwapOut.SwapOut";
+// Where the user reads how to bring back an info file the host would not let us attach.
+constexpr const char* kInfoFileHelpPage = "https://www.korvex.de/quillbox/help/infofile.html";
+
+// What stays fixed while one mail's attachments are walked.
+struct Walk {
+  Ref<ol::MailItem> mail;
+  std::string profile;
+  bool ignore = false;
+  bool shift = false;
+  bool ctrl = false;
+  bool manualSave = false;
+  bool listActive = false;
+  std::vector<std::string> doNotProcess;
+};
+
+// The do-not-process list as the user types it: ".msg, exe" and "msg;exe" mean the same.
+std::vector<std::string> DoNotProcessList(const std::string& text) {
+  std::string list;
+  for (char c : text) {
+    if (c == '.' || c == ' ' || c == '\t') continue;
+    list += c == ',' ? ';' : c;
+  }
+  return settings::SplitList(list);
+}
+
+// Whether the walk passes an attachment by: the info file, listed types, link files without
+// content of their own, and what the modifier keys leave out (Ctrl: only embedded pictures
+// and items; neither key: only attached files and messages; Shift: everything).
+bool PassedBy(AddinContext& ctx, const Walk& walk, const Ref<ol::Attachment>& attachment,
+              const std::string& name, const std::string& ext) {
+  if (Lower(name) == Lower(kInfoFileName)) return true;
+  if (!walk.ignore && walk.listActive && DoNotProcess(ext, walk.doNotProcess)) return true;
+  if (ext.empty() || ext == "drv") return true;
+  const int type = attachment->Type();
+  const bool fileOrItem = type == ol::olByValue || type == ol::olEmbeddeditem;
+  if (walk.ctrl) return fileOrItem && !IsEmbedded(ctx, walk.mail, attachment);
+  if (!walk.shift) return !fileOrItem || IsEmbedded(ctx, walk.mail, attachment);
+  return false;
+}
+
+// The result words of one attachment.
+std::string Process(AddinContext& ctx, const Walk& walk, const Ref<ol::Attachment>& attachment,
+                    const std::string& name) {
+  if (!walk.manualSave) return ProcessAttachment(ctx, attachment);
+  std::string rule;
+  return SaveAttachment(ctx, attachment, name, "", false, -1, ctx.state.entry, rule, false)
+             ? "Delete;"
+             : "Error;";
+}
+
+// Walks the attachments from the last to the first; what was filed or deleted leaves the mail.
+void WalkAttachments(AddinContext& ctx, const Walk& walk) {
+  Ref<ol::Attachments> attachments = walk.mail->Attachments();
+  for (long i = attachments->Count(); i >= 1; --i) {
+    Ref<ol::Attachment> attachment = attachments->Item(i);
+    const std::string name = attachment->FileName();
+    const std::string ext = GetExtension(name);
+    if (PassedBy(ctx, walk, attachment, name, ext)) continue;
+    if (!walk.ignore && ext == "vcf") SaveVcard(ctx, ctx.state.entry, walk.profile, attachment);
+    const std::string result = Process(ctx, walk, attachment, name);
+    // Filed content is removed before the walk may stop, so that the mail and its records agree.
+    if (Contains(result, "Delete")) attachment->Delete();
+    if ((Contains(result, "Error") && ctx.state.automatic) || ctx.state.cancel) break;
+  }
+}
+
+bool HasInfoFile(const Ref<ol::MailItem>& mail) {
+  Ref<ol::Attachments> attachments = mail->Attachments();
+  for (long i = attachments->Count(); i >= 1; --i) {
+    if (Lower(attachments->Item(i)->FileName()) == Lower(kInfoFileName)) return true;
+  }
+  return false;
+}
+
+void ReportMissingInfoFile(AddinContext& ctx) {
+  const std::string prompt =
+      ctx.state.german() ? "Die Infodatei \"Quillbox.txt\" konnte nicht erstellt werden!\r\n\r\n"
+                           "Bitte leeren Sie den Ordner für temporäre Anlagen\r\n"
+                           "(siehe Expertenmodus -> Register \"Extras\")\r\n"
+                           "Mehr Informationen anzeigen?"
+                         : "The info file \"Quillbox.txt\" could not be created!\r\n\r\n"
+                           "Please empty the temporary attachments folder\r\n"
+                           "(see expert mode -> tab \"Extras\")\r\n"
+                           "Show more information?";
+  if (MsgBox(ctx, prompt, vbYesNo + vbCritical) == vbYes) {
+    ctx.platform.shell.open(kInfoFileHelpPage);
+  }
+  ctx.state.cancel = true;
+}
+
+// Writes the comment and the info file; false when the info file did not make it into the
+// mail (the run is then cancelled).
+bool WriteRecords(AddinContext& ctx, const Ref<ol::MailItem>& mail, int format) {
+  if (ctx.state.recordBuffer.empty()) return true;
+  if (InsertComment(ctx, mail, RecordBufferText(ctx.state), format) && !HasInfoFile(mail)) {
+    ReportMissingInfoFile(ctx);
+    return false;
+  }
+  return true;
+}
+
+void RestoreDefaultPrinter(AddinContext& ctx) {
+  try {
+    const std::string remembered = ctx.state.defaultPrinter;
+    if (!remembered.empty() && GetDefaultPrinter(ctx) != remembered) SetPrinter(ctx, remembered);
+  } catch (const std::exception&) {
+  }
+}
+
+bool UserFolderReady(AddinContext& ctx) {
+  settings::FolderResult folder =
+      settings::GetUserFolder(ctx.platform.knownFolders, ctx.state.language);
+  if (!folder.path.empty()) return true;
+  if (!folder.error.empty()) MsgBox(ctx, folder.error, vbCritical);
+  return false;
+}
+
+// Steps from the choice of the entry to the saved mail; true when the mail was changed.
+bool SwapOutAttachments(AddinContext& ctx, Walk& walk, std::string& errorText, long& line) {
+  bool changed = false;
+  const int format = GetBodyFormat(ctx, walk.mail);
+  if (format == ol::olFormatRichText || format == ol::olFormatUnspecified) return false;
+  line = 70;
+  settings::ReceiveSet set = settings::ChooseReceiveSet(
+      ctx.settings, GetSenderAddress(ctx, walk.mail), ctx.state.language);
+  ctx.state.entry = set.entry;
+  const std::string section = swapout::ReceiveSection(set.entry);
+  if (set.inEffect) {
+    line = 90;
+    if (!walk.ignore) {
+      walk.doNotProcess =
+          DoNotProcessList(ctx.settings.get(section, "ReceiveOptionsTextBoxDoNotProcess"));
+      walk.listActive = ctx.settings.getBool(section, "ReceiveOptionsCheckBoxDoNotProcess");
+    }
+    if (IsSignedMail(ctx, walk.mail)) return false;
+    line = 110;
+    if (!walk.manualSave && ctx.settings.getBool(section, "ReceiveOptionsCheckBoxMoveMailBefore")) {
+      walk.mail = GetMovedItem(ctx, walk.mail, walk.profile, walk.ignore);
+    }
+    line = 120;
+    swapout::TempFolder(ctx);
+    WalkAttachments(ctx, walk);
+    line = 130;
+    if (!WriteRecords(ctx, walk.mail, format)) return false;
+    changed = !ctx.state.recordBuffer.empty();
+    line = 140;
+    if (!walk.mail->Saved()) {
+      changed = true;
+      walk.mail->Save();
+    }
+  }
+  line = 150;
+  if (!ctx.state.cancel && ctx.settings.getBool(section, "ReceiveOptionsCheckBoxMoveMailAfter")) {
+    walk.mail = GetMovedItem(ctx, walk.mail, walk.profile, walk.ignore);
+  }
+  errorText = ctx.state.errorText;
+  return changed;
+}
+
+}  // namespace
+
+bool SwapOut(AddinContext& ctx, const Ref<ol::MailItem>& mail, bool automatic,
+             std::string& errorText, bool& manualSave) {
+  bool changed = false;
+  long line = 10;
+  try {
+    ctx.state.cancel = false;
+    // A printer remembered for an earlier mail must not be put back for this one.
+    ctx.state.defaultPrinter.clear();
+    if (!UserFolderReady(ctx)) {
+      ctx.state.cancel = true;
+      return false;
+    }
+    ctx.state.automatic = automatic;
+    line = 20;
+    Walk walk;
+    walk.shift = ctx.settings.getBool("General", "SHIFT");
+    walk.ctrl = ctx.settings.getBool("General", "CTRL");
+    walk.manualSave = manualSave;
+    Ref<ol::OutlookItem> item = mail;
+    CheckRTF(ctx, item);
+    walk.mail = std::dynamic_pointer_cast<ol::MailItem>(item);
+    if (!walk.mail) return false;
+    line = 30;
+    Ref<ol::Attachments> attachments;
+    AttachmentRecords records;
+    if (!GetAttachments(ctx, walk.mail, attachments, records, walk.shift)) return false;
+    line = 40;
+    ctx.state.recordBuffer.clear();
+    ctx.state.errorText.clear();
+    ctx.state.defaultPrinter = GetDefaultPrinter(ctx);
+    walk.ignore = manualSave || ctx.settings.getBool("Settings", "CheckBoxIgnoreOptions");
+    walk.profile = ctx.application->Session()->CurrentProfileName();
+    changed = SwapOutAttachments(ctx, walk, errorText, line);
+  } catch (const std::exception& error) {
+    ctx.ReportError(kSource, error, line);
+  }
+  RestoreDefaultPrinter(ctx);
+  return changed;
+}
+
+}  // namespace qb

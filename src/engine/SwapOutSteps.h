@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "host/AddinContext.h"
+
+// Small pieces the per-mail steps share.
+namespace qb::swapout {
+
+// "Recipients\<entry>\ReceiveSettings".
+std::string ReceiveSection(const std::string& entry);
+bool Contains(const std::string& text, const std::string& part);
+std::string Lower(std::string text);
+// The leading whole number of a stored text ("100", " 12 KB"); 0 when there is none.
+long long LeadingNumber(const std::string& text);
+// The private temporary folder of this mail's work, remembered in the state on first need.
+const std::string& TempFolder(AddinContext& ctx);
+
+}  // namespace qb::swapout

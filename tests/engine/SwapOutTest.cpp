@@ -1,0 +1,236 @@
+#include "engine/SwapOut.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/AttachmentComment.h"
+#include "engine/AttachmentRecords.h"
+#include "engine/SwapOutFixture.h"
+#include "forms/MessageBox.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+const std::string kPdf = "%PDF-1.4\n% a small document\n";
+
+class SwapOutTest : public SwapOutFixture {};
+
+TEST_F(SwapOutTest, TheMailReadAgainFromDiskCarriesCommentAndInfoFileInsteadOfTheFile) {
+  auto mail = deliver(MailWith("Invoice", {{"Invoice.pdf", kPdf, "application/pdf"}}));
+  ASSERT_TRUE(swapOut(mail));
+  EXPECT_EQ(filed(), Names{"Invoice.pdf"});
+
+  auto again = reread("Invoice");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(attachmentNames(again), Names{"Quillbox.txt"});
+  EXPECT_NE(again->HTMLBody().find("Invoice.pdf"), std::string::npos) << again->HTMLBody();
+
+  const fs::path info = dir / "info.txt";
+  again->Attachments()->Item(1)->SaveAsFile(info.string());
+  const std::string records = readFile(info);
+  EXPECT_NE(records.find(";saved;"), std::string::npos) << records;
+  EXPECT_NE(records.find("Invoice.pdf"), std::string::npos) << records;
+  const auto record = AttachmentRecord::parse(records.substr(0, records.find("\r\n")));
+  EXPECT_EQ(readFile(record[2]), kPdf) << "the record names the filed copy";
+  EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front();
+}
+
+TEST_F(SwapOutTest, AttachmentsUpToTheThresholdStay) {
+  setReceive(defaultEntry(), "ReceiveTextBoxAttachmentsBiggerAsSize", "100");
+  setReceive(defaultEntry(), "ReceiveComboBoxAttachmentsBiggerAsUnit", "0");
+  auto mail = deliver(MailWith("Sizes", {{"exact.bin", std::string(102400, 'x')},
+                                         {"bigger.bin", std::string(102401, 'y')}}));
+  ASSERT_TRUE(swapOut(mail));
+  EXPECT_EQ(filed(), Names{"bigger.bin"});
+  EXPECT_EQ(attachmentNames(mail), (Names{"Quillbox.txt", "exact.bin"}));
+
+  ctx->state.entry = defaultEntry();
+  auto exact = mail->Attachments()->Item(2);
+  EXPECT_EQ(ProcessAttachment(*ctx, exact), "FileTooSmall;");
+  setReceive(defaultEntry(), "ReceiveComboBoxAttachmentsBiggerAsUnit",
+             "1");  // megabytes
+  setReceive(defaultEntry(), "ReceiveTextBoxAttachmentsBiggerAsSize", "1");
+  EXPECT_EQ(ProcessAttachment(*ctx, exact), "FileTooSmall;");
+}
+
+TEST_F(SwapOutTest, TheSendersAddressThenDomainThenDefaultEntryDecides) {
+  const std::string address = "tomas@reller.example", domain = "@reller.example";
+  struct Case {
+    bool addressOn, domainOn, defaultOn;
+    const char* folder;  // "" nothing is filed
+  } cases[] = {
+      {true, true, true, "address"},
+      {false, true, true, "domain"},
+      {false, false, true, "default"},
+      {false, false, false, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    begin();
+    for (const auto& [entry, folder] : {std::pair{address, "address"}, std::pair{domain, "domain"},
+                                        std::pair{defaultEntry(), "default"}}) {
+      setRules(entry, {{"Rule",
+                        "*.*",
+                        0,
+                        {{"ReceiveSwapOutTextBoxSaveFolder", (files / folder).string() + "/"}}}});
+    }
+    enable(address, c.addressOn);
+    enable(domain, c.domainOn);
+    enable(defaultEntry(), c.defaultOn);
+    const std::string subject = "Entry " + std::to_string(++n);
+    auto mail = deliver(MailWith(subject, {{"a.pdf", kPdf}}));
+    EXPECT_EQ(swapOut(mail), *c.folder != '\0') << subject;
+    if (*c.folder) {
+      EXPECT_EQ(filed(files / c.folder), Names{"a.pdf"}) << subject;
+      EXPECT_EQ(filed().size(), 1u) << subject;
+    } else {
+      EXPECT_TRUE(filed().empty()) << subject;
+      EXPECT_EQ(attachmentNames(mail), Names{"a.pdf"}) << subject;
+    }
+  }
+}
+
+TEST_F(SwapOutTest, ModifierKeysChooseBetweenFilesAndPicturesOfTheBody) {
+  struct Case {
+    bool shift, ctrl;
+    Names filed, left;
+  } cases[] = {
+      {false, false, {"report.pdf"}, {"Quillbox.txt", "logo.png"}},
+      {false, true, {"logo.png"}, {"Quillbox.txt", "report.pdf"}},
+      {true, false, {"logo.png", "report.pdf"}, {"Quillbox.txt"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    begin();
+    ctx->settings.setBool("General", "SHIFT", c.shift);
+    ctx->settings.setBool("General", "CTRL", c.ctrl);
+    const std::string subject = "Keys " + std::to_string(++n);
+    auto mail = deliver(MailWith(subject, {{"logo.png", "PNG", "image/png", "logo@test"},
+                                           {"report.pdf", kPdf, "application/pdf"}}));
+    ASSERT_TRUE(swapOut(mail)) << subject;
+    EXPECT_EQ(filed(), c.filed) << subject;
+    auto again = reread(subject);
+    ASSERT_TRUE(again);
+    Names left = attachmentNames(again);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left) << subject;
+  }
+}
+
+TEST_F(SwapOutTest, SignedMailsAreNeverSwappedOut) {
+  const std::string bytes = readFile(testData("mime/smime-signed.eml"));
+  auto mail = deliver(bytes);
+  EXPECT_FALSE(swapOut(mail));
+  long count = 0;
+  ProcessItem(*ctx, mail, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(filed().empty());
+  for (const auto& file : fs::directory_iterator(env->storeRoot() / "cur")) {
+    EXPECT_EQ(readFile(file.path()), bytes) << "the signed message was rewritten";
+  }
+}
+
+TEST_F(SwapOutTest, PersonalMailsAreSkippedUnlessTheOptionAllowsThem) {
+  auto mail = deliver(MailWith("Personal", {{"a.pdf", kPdf}}, "Tomas Reller <tomas@reller.example>",
+                               "Sensitivity: Personal\r\n"));
+  long count = 0;
+  ProcessItem(*ctx, mail, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(filed().empty());
+  EXPECT_TRUE(env->ui.transcript().empty()) << "skipped without asking";
+
+  ctx->settings.setBool("Options", "OptionsCheckBoxSensitivity", true);
+  ProcessItem(*ctx, mail, count);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(filed(), Names{"a.pdf"});
+}
+
+TEST_F(SwapOutTest, AMoveTargetThatDoesNotExistYetIsCreated) {
+  setReceive(defaultEntry(), "ReceiveOptionsCheckBoxMoveFolder", "True");
+  setReceive(defaultEntry(), "Test:ReceiveOptionsTextBoxSaveFolderFolderPath",
+             "\\\\Mail\\Archive\\2026");
+  auto mail = deliver(MailWith("Moved", {{"a.pdf", kPdf}}));
+  ASSERT_TRUE(swapOut(mail));
+  auto again = reread("Moved");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Parent()->FolderPath(), "\\\\Mail\\Archive\\2026");
+  EXPECT_EQ(attachmentNames(again), Names{"Quillbox.txt"});
+  EXPECT_EQ(ctx->settings.get("General", "LastMoveToFolder"), "\\\\Mail\\Archive\\2026");
+}
+
+TEST_F(SwapOutTest, AskUserTakesTheChosenActionAndCancelStopsTheMail) {
+  setRules(defaultEntry(), {{"Ask", "*.*", 4}});
+  env->ui.answerForm("frmChooseAction")
+      .run("shows the attachment",
+           [](forms::Form& form) {
+             EXPECT_EQ(form.caption(), "Choose Action for Attachment ");
+             EXPECT_EQ(form.control("LabelAttachment").caption(), "b.pdf");
+           })
+      .click("OptionButtonSave")
+      .click("CommandButtonConfirm");
+  env->ui.answerForm("frmChooseAction").click("CommandButtonCancel");
+  auto mail = deliver(MailWith("Ask", {{"a.pdf", kPdf}, {"b.pdf", kPdf}}));
+  ASSERT_TRUE(swapOut(mail));
+  EXPECT_EQ(filed(), Names{"b.pdf"});
+  EXPECT_TRUE(ctx->state.cancel);
+  EXPECT_EQ(ctx->settings.get("General", "UserAction"), "0");
+  EXPECT_EQ(attachmentNames(reread("Ask")), (Names{"Quillbox.txt", "a.pdf"}));
+  env->ui.verify();
+}
+
+TEST_F(SwapOutTest, DeleteRuleRemovesTheAttachmentAndRecordsIt) {
+  setRules(defaultEntry(), {{"Zip", "*.zip", 3}, {"Rest", "*.*", 0}});
+  auto mail = deliver(MailWith("Delete", {{"a.zip", "PK"}, {"b.txt", "text"}}));
+  ASSERT_TRUE(swapOut(mail));
+  EXPECT_EQ(filed(), Names{"b.txt"});
+  auto again = reread("Delete");
+  EXPECT_EQ(attachmentNames(again), Names{"Quillbox.txt"});
+  again->Attachments()->Item(1)->SaveAsFile((dir / "info.txt").string());
+  EXPECT_NE(readFile(dir / "info.txt").find(";deleted;"), std::string::npos);
+}
+
+TEST_F(SwapOutTest, DoNotProcessListAndInfoFileArePassedBy) {
+  setReceive(defaultEntry(), "ReceiveOptionsCheckBoxDoNotProcess", "True");
+  setReceive(defaultEntry(), "ReceiveOptionsTextBoxDoNotProcess", ".msg, exe");
+  auto mail = deliver(MailWith("List", {{"a.exe", "MZ"}, {"b.msg", "x"}, {"c.pdf", kPdf}}));
+  ASSERT_TRUE(swapOut(mail));
+  EXPECT_EQ(filed(), Names{"c.pdf"});
+  // A second pass finds nothing new: the info file is not filed as an
+  // attachment.
+  swapOut(mail);
+  EXPECT_EQ(filed(), Names{"c.pdf"});
+
+  ctx->settings.setBool("Settings", "CheckBoxIgnoreOptions", true);
+  swapOut(mail);
+  EXPECT_EQ(filed(), (Names{"a.exe", "b.msg", "c.pdf"}));
+}
+
+TEST_F(SwapOutTest, DeleteActionOfARunRemovesTheRestAndRewritesTheRecordsAsDeleted) {
+  setRules(defaultEntry(), {{"Pdf", "*.pdf", 0}});
+  auto mail = deliver(MailWith("Run", {{"a.pdf", kPdf}, {"b.txt", "text"}}));
+  ASSERT_TRUE(swapOut(mail));
+  ASSERT_EQ(attachmentNames(reread("Run")), (Names{"Quillbox.txt", "b.txt"}));
+
+  ctx->settings.set("Settings", "Action", "Delete");
+  long count = 0;
+  ProcessItem(*ctx, reread("Run"), count);
+  EXPECT_EQ(count, 1);
+  auto again = reread("Run");
+  EXPECT_EQ(attachmentNames(again), Names{"Quillbox.txt"});
+  again->Attachments()->Item(1)->SaveAsFile((dir / "records.txt").string());
+  const std::string records = readFile(dir / "records.txt");
+  EXPECT_EQ(records.find(";saved;"), std::string::npos) << records;
+  EXPECT_NE(records.find(";deleted;"), std::string::npos) << records;
+  EXPECT_NE(records.find("a.pdf"), std::string::npos) << records;
+  EXPECT_NE(records.find("b.txt"), std::string::npos) << records;
+  EXPECT_EQ(filed(), Names{"a.pdf"}) << "the filed copy stays on disk";
+}
+
+}  // namespace
+}  // namespace qb::test
