@@ -6,7 +6,7 @@ packages=(
   libgmime-3.0-dev libglib2.0-dev libsqlite3-dev libssl-dev libcups2-dev
   cups cups-client cups-bsd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-utils libxml2-dev mpack ripmime time
+  libxml2-utils libxml2-dev mpack ripmime time unrtf
 )
 missing=()
 for p in "${packages[@]}"; do

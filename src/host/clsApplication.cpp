@@ -59,7 +59,8 @@ std::shared_ptr<clsExplorer> clsExplorers::Remove(int key, clsExplorer* wrapper)
 
 // --- clsExplorer ------------------------------------------------------------------------------
 
-clsExplorer::clsExplorer(ComAddIn& addin) : addin_(addin) {
+clsExplorer::clsExplorer(ComAddIn& addin)
+    : addin_(addin), commandBar_(std::make_unique<clsCommandBar>(addin.context())) {
   WatchDeletedItemsFolders(addin_.context());
 }
 
@@ -81,7 +82,7 @@ void clsExplorer::Init(Ref<ol::Explorer> explorer, int key, clsExplorers* owner)
     key_ = key;
     owner_ = owner;
     InitHandler(addin_, *this);
-    if (ctx.state.hostMajorVersion < 14) CreateCommandBar(ctx, explorer_);
+    if (ctx.state.hostMajorVersion < 14) commandBar_->CreateCommandBar(explorer_, key_);
   } catch (const std::exception& e) {
     ctx.ReportError("clsExplorer.Init", e, kLine);
   }
@@ -94,7 +95,7 @@ void clsExplorer::Activate() {
     WriteMainWindowHandle(ctx);
     if (!firstActivation_) return;
     firstActivation_ = false;
-    if (ctx.state.hostMajorVersion < 14) CreateCommandBar(ctx, explorer_);
+    if (ctx.state.hostMajorVersion < 14) commandBar_->CreateCommandBar(explorer_, key_);
   } catch (const std::exception& e) {
     ctx.ReportError("clsExplorer.Activate", e, kLine);
   }
@@ -134,7 +135,7 @@ void clsExplorer::Close() {
     CloseAllForms(ctx);
   } catch (const std::exception&) {
   }
-  if (ctx.state.hostMajorVersion < 14) RemoveCommandBar(ctx, explorer_);
+  if (ctx.state.hostMajorVersion < 14) commandBar_->RemoveCommandBar();
   // Keeps this wrapper alive until its own Close handler has returned.
   std::shared_ptr<clsExplorer> self = owner_ ? owner_->Remove(key_, this) : nullptr;
   activate_.reset();

@@ -12,6 +12,7 @@ namespace qb {
 class ComAddIn;
 class clsExplorers;
 class clsInit;
+class clsCommandBar;
 
 // One wrapper per explorer window.
 class clsExplorer {
@@ -39,6 +40,7 @@ class clsExplorer {
   bool firstActivation_ = true;
   std::string lastEntryId_;  // the mail last seen in the selection
   std::unique_ptr<clsInit> init_;
+  std::unique_ptr<clsCommandBar> commandBar_;  // the classic bar of hosts below version 14
   Connection activate_, selectionChange_, close_;
 };
 

@@ -96,7 +96,8 @@ void clsInspWrap::InitButton() {
   ignoringErrors([&] {
     if (c.state.hostMajorVersion >= 12 || !mail_) return;
     if (IsTemplate(c, mail_->EntryID())) return;
-    CreateInspectorCommandBar(c, inspector_, key_, inspector_->EditorType() == ol::olEditorWord);
+    m_objInspCmdBar = CreateInspectorCommandBar(c, inspector_, key_,
+                                                inspector_->EditorType() == ol::olEditorWord);
     if (auto bars = inspector_->CommandBars()) {
       updateBar_ = Connect(bars->Events().OnUpdate, [this] {
         ignoringErrors([&] { SaveInspectorBarPosition(ctx(), inspector_); });

@@ -13,6 +13,7 @@ namespace qb {
 
 class ComAddIn;
 class clsInspWraps;
+class clsInspCommandBar;
 
 // One wrapper per tracked item window: the window and the mail, appointment or meeting item it
 // shows, whose events it routes.
@@ -51,6 +52,7 @@ class clsInspWrap {
   Ref<ol::AppointmentItem> appointment_;
   Ref<ol::MeetingItem> meeting_;
   std::uint16_t key_ = 0;
+  std::unique_ptr<clsInspCommandBar> m_objInspCmdBar;  // the classic bar of hosts below 12
   Connection open_, send_, attachmentAdd_, reply_, replyAll_, forward_, write_, propertyChange_,
       close_, updateBar_;
 };

@@ -161,8 +161,8 @@ bool Reattacher::run(const AttachmentRecords& records) {
           break;
         }
       } catch (const std::exception& error) {
-        // Without leave to go on, the record's stored file stays: its copy is not known to be
-        // in the mail.
+        // Allowed to go on, the run passes the failed record over as a whole; its stored file
+        // goes only if its copy had already reached the mail.
         if (ctx_.ReportError(kSource, error, line_)) {
           ended = true;
           break;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "forms/MessageBox.h"
+#include "linux/maildir/MimeMessage.h"
 #include "support/AddinEnvironment.h"
 
 namespace qb::test {
@@ -138,6 +139,68 @@ TEST_F(ItemTests, SizesAndBodyFormatsComeFromTheStore) {
   draft->SetSubject("Draft");
   EXPECT_EQ(GetBodyFormat(env.ctx(), draft), ol::olFormatPlain);
   EXPECT_FALSE(draft->EntryID().empty());
+}
+
+// The stored file of the one message in the Inbox whose subject is given.
+std::string storedMessage(const fs::path& root, const std::string& subject) {
+  std::string found;
+  for (const auto& file : fs::directory_iterator(root / "cur")) {
+    std::string bytes = readFile(file.path());
+    if (bytes.find("Subject: " + subject) == std::string::npos) continue;
+    EXPECT_TRUE(found.empty()) << "the message is stored twice";
+    found = bytes;
+  }
+  return found;
+}
+
+TEST_F(ItemTests, RichTextBecomesHtmlWhenTheOptionAsks) {
+  const std::string original = readFile(testData("mime/rich-text.eml"));
+  auto mail = deliver(original);
+  ASSERT_EQ(GetBodyFormat(env.ctx(), mail), ol::olFormatRichText);
+  auto asMail = std::dynamic_pointer_cast<ol::MailItem>(mail);
+  EXPECT_EQ(asMail->RTFBody().rfind("{\\rtf1", 0), 0u);
+
+  CheckRTF(env.ctx(), mail);  // the option is off by default
+  EXPECT_EQ(storedMessage(env.storeRoot(), "Angebot als RTF"), original);
+
+  env.ctx().settings.setBool("Settings", "CheckBoxRTF2HTML", true);
+  CheckRTF(env.ctx(), mail);
+  auto stored = maildir::MimeMessage::parseBytes(storedMessage(env.storeRoot(), "Angebot als RTF"));
+  EXPECT_EQ(stored.bodyFormat(), ol::olFormatHTML);
+  EXPECT_FALSE(stored.rtfBody());
+  EXPECT_NE(stored.htmlBody().value_or("").find("<b>Angebot</b>"), std::string::npos);
+  std::string text = stored.textBody().value_or("");
+  EXPECT_NE(text.find("anbei unser Angebot für die Wartung."), std::string::npos) << text;
+  EXPECT_NE(text.find("Mit freundlichen Grüßen"), std::string::npos) << text;
+  ASSERT_EQ(stored.attachments().size(), 1u);
+  EXPECT_EQ(stored.attachments()[0].fileName, "Angebot.pdf");
+  std::string pdfPart = original.substr(original.find("Content-Type: application/pdf"));
+  EXPECT_NE(storedMessage(env.storeRoot(), "Angebot als RTF").find(pdfPart), std::string::npos)
+      << "the attachment keeps its bytes";
+  EXPECT_EQ(GetBodyFormat(env.ctx(), mail), ol::olFormatHTML);
+}
+
+// The host converts the other way too: a rich-text mail made plain keeps its words.
+TEST_F(ItemTests, RichTextBecomesPlainTextOnTheHost) {
+  auto mail =
+      std::dynamic_pointer_cast<ol::MailItem>(deliver(readFile(testData("mime/rich-text.eml"))));
+  mail->SetBodyFormat(ol::olFormatPlain);
+  mail->Save();
+  auto stored = maildir::MimeMessage::parseBytes(storedMessage(env.storeRoot(), "Angebot als RTF"));
+  EXPECT_EQ(stored.bodyFormat(), ol::olFormatPlain);
+  EXPECT_FALSE(stored.rtfBody());
+  EXPECT_NE(stored.textBody().value_or("").find("Carla Weiß"), std::string::npos);
+  EXPECT_EQ(stored.attachments().size(), 1u);
+}
+
+TEST_F(ItemTests, RichTextStaysWhenItCannotBeConverted) {
+  const std::string original = readFile(testData("mime/rich-text.eml"));
+  auto mail = deliver(original);
+  env.ctx().settings.setBool("Settings", "CheckBoxRTF2HTML", true);
+  ScopedEnv path("PATH", (env.dir / "no-programs").string());
+  CheckRTF(env.ctx(), mail);
+  EXPECT_EQ(storedMessage(env.storeRoot(), "Angebot als RTF"), original);
+  EXPECT_EQ(GetBodyFormat(env.ctx(), mail), ol::olFormatRichText);
 }
 
 TEST_F(ItemTests, DigestOfFiles) {

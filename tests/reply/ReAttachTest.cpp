@@ -143,7 +143,7 @@ TEST_F(ReAttachTest, AFilePickedUnderAnotherNameIsRefusedAndNothingIsRemembered)
 
 TEST_F(ReAttachTest, AMissingFileIsSkippedSilentlyOrAfterAskingByTheIgnoreOption) {
   for (const bool ignore : {true, false}) {
-    start();
+    start(ignore ? "English" : "German");
     ctx->settings.setBool("Settings", "CheckBoxIgnoreMissingAttachments", ignore);
     const std::string present = storeFile("Filed/Here.pdf", "here");
     const std::string missing = (dir / "Documents" / "Filed" / "Gone.docx").string();
@@ -155,6 +155,7 @@ TEST_F(ReAttachTest, AMissingFileIsSkippedSilentlyOrAfterAskingByTheIgnoreOption
     const auto dialogs = fileDialogs();
     ASSERT_EQ(dialogs.size(), ignore ? 0u : 1u);
     if (!ignore) {
+      EXPECT_EQ(dialogs[0].title, "Anlage nicht gefunden:");
       EXPECT_EQ(dialogs[0].defaultText, "Gone.docx");
     }
     const auto attachments = attachmentsOf(reread(mail));
@@ -240,27 +241,33 @@ TEST_F(ReAttachTest, AStoredFileStaysWhenTheMailCannotBeSaved) {
   EXPECT_EQ(attachmentsOf(stored).size(), 1u);  // the info file alone
 }
 
-TEST_F(ReAttachTest, AFailedCopyEndsTheRunAndKeepsTheCommentAndTheFiles) {
+TEST_F(ReAttachTest, AFailedCopyEndsTheRunAndKeepsTheComment) {
   start("German");
   const std::string first = storeFile("Filed/First.pdf", "first");
   const std::string second = storeFile("Filed/Second.pdf", "second");
+  const std::string third = storeFile("Filed/Third.pdf", "third");
   Ref<ol::MailItem> mail =
-      processedMail("Copy fails", recordLine("saved", first) + recordLine("saved", second));
+      processedMail("Copy fails", recordLine("saved", first) + recordLine("saved", second) +
+                                      recordLine("saved", third));
   AttachmentRecords records = recordsOf(mail);
-  // A temporary folder that is a link to somewhere else is not taken.
-  fs::create_directories(dir / "elsewhere");
-  fs::remove_all(dir / "~tmp");
-  fs::create_directory_symlink(dir / "elsewhere", dir / "~tmp");
+  // A folder in the way of the second copy.
+  writeFile(fs::path(GetTempFolder(*ctx)) / "Second.pdf" / "inside", "x");
   env->ui.answerMsgBox(forms::vbOK, "Fehler beim importieren der Anlage");
 
   EXPECT_FALSE(ReplaceLinksByAttachments(*ctx, mail, records, false));
   EXPECT_EQ(env->ui.messages(),
-            std::vector<std::string>{"Fehler beim importieren der Anlage\r\n\r\n" + first +
+            std::vector<std::string>{"Fehler beim importieren der Anlage\r\n\r\n" + second +
                                      "\r\n\r\nBitte kontaktieren Sie den Programmhersteller."});
-  EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
-  EXPECT_TRUE(exists(first));
+  Ref<ol::MailItem> stored = reread(mail);
+  EXPECT_TRUE(hasComment(stored));
+  const auto attachments = attachmentsOf(stored);
+  EXPECT_EQ(attachments.size(), 2u);
+  EXPECT_EQ(attachments.at("First.pdf").second, "first");
+  EXPECT_EQ(attachments.count(kInfoFileName), 1u);
+  // The first file is in the saved mail; the others were never brought back.
+  EXPECT_FALSE(exists(first));
   EXPECT_TRUE(exists(second));
-  EXPECT_TRUE(hasComment(reread(mail)));
+  EXPECT_TRUE(exists(third));
   env->ui.verify();
 }
 
@@ -288,6 +295,15 @@ TEST_F(ReAttachTest, TemporaryCopiesStayPrivateAndInsideTheTemporaryFolder) {
   EXPECT_FALSE(exists((dir / "escape.pdf").string()));
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_TRUE(env->ui.transcript().empty());
+
+  // A temporary folder that is a link to somewhere else is not taken.
+  fs::create_directories(dir / "elsewhere");
+  fs::remove_all(folder);
+  fs::create_directory_symlink(dir / "elsewhere", dir / "~tmp");
+  env->ui.answerMsgBox(forms::vbOK, "Error when importing the attachment");
+  EXPECT_EQ(GetTempFile(*ctx, stored, "Meeting.msg"), "");
+  EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+  env->ui.verify();
 }
 
 }  // namespace

@@ -192,7 +192,11 @@ class MailItem : public OutlookItem {
   // Regenerates the plain-text alternative from the HTML, as Outlook does.
   virtual void SetHTMLBody(const std::string& html) = 0;
   virtual int BodyFormat() = 0;
+  // Changing a rich-text body to HTML converts its formatting; every change of format
+  // regenerates the plain-text alternative.
   virtual void SetBodyFormat(int format) = 0;
+  // The rich-text body as its bytes; "" when the body is no rich text of its own.
+  virtual std::string RTFBody() = 0;
   virtual Ref<ol::Recipients> Recipients() = 0;
   virtual std::string To() = 0;  // display names joined by "; "
   virtual void SetTo(const std::string& to) = 0;

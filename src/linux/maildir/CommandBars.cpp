@@ -215,6 +215,8 @@ Ref<BarList> standardBars() {
   close->SetCaption("&Close");
   auto logoff = file->Controls()->Add(ol::msoControlButton, kIdCloseAndLogOff, 0, false);
   logoff->SetCaption("Close and &Log Off");
+  auto help = menu->Controls()->Add(ol::msoControlPopup, kIdHelpMenu, 0, false);
+  help->SetCaption("&Help");
   bars->Add("Standard", ol::msoBarTop, false);
   return bars;
 }

@@ -8,8 +8,10 @@ namespace qb::maildir {
 
 inline constexpr long kIdClose = 1891;
 inline constexpr long kIdCloseAndLogOff = 752;
+inline constexpr long kIdHelpMenu = 30010;
 
-// "Menu Bar" (with a "File" popup holding Close and Close and Log Off) and "Standard".
+// "Menu Bar" (with a "File" popup holding Close and Close and Log Off, and a "Help" popup) and
+// "Standard".
 Ref<ol::CommandBars> explorerCommandBars();
 // "Menu Bar" and "Standard" of an item window.
 Ref<ol::CommandBars> inspectorCommandBars();

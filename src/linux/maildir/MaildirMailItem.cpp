@@ -14,6 +14,7 @@
 #include "linux/maildir/MaildirRecipients.h"
 #include "linux/maildir/MaildirUi.h"
 #include "linux/maildir/MaildirUserProperties.h"
+#include "linux/maildir/RtfToHtml.h"
 #include "linux/maildir/Session.h"
 
 namespace qb::maildir {
@@ -152,12 +153,21 @@ int MaildirMailItem::BodyFormat() {
 
 void MaildirMailItem::SetBodyFormat(int format) {
   if (format == BodyFormat()) return;
-  if (format == ol::olFormatHTML)
-    SetHTMLBody(htmlFromPlainText(Body()));
-  else if (format == ol::olFormatPlain)
-    SetBody(Body());
-  else
+  if (format != ol::olFormatHTML && format != ol::olFormatPlain)
     throw PlatformError(5, "Invalid procedure call: body format " + std::to_string(format));
+  // Converted before anything changes, so that a failing conversion leaves the mail as it was.
+  // Only a body that is rich text is converted from it; beside an HTML body the rich text is
+  // merely another rendering.
+  std::optional<std::string> rtf =
+      BodyFormat() == ol::olFormatRichText ? mime().rtfBody() : std::nullopt;
+  if (format == ol::olFormatHTML)
+    SetHTMLBody(rtf ? rtfToHtml(*rtf) : htmlFromPlainText(Body()));
+  else
+    SetBody(rtf ? htmlToPlainText(rtfToHtml(*rtf)) : Body());
+}
+
+std::string MaildirMailItem::RTFBody() {
+  return mime().rtfBody().value_or("");
 }
 
 Ref<ol::Attachments> MaildirMailItem::Attachments() {

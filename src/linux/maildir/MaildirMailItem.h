@@ -61,6 +61,7 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   void SetHTMLBody(const std::string& html) override;
   int BodyFormat() override;
   void SetBodyFormat(int format) override;
+  std::string RTFBody() override;
   Ref<ol::Recipients> Recipients() override;
   std::string To() override;
   void SetTo(const std::string& to) override;

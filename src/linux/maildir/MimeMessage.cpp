@@ -121,7 +121,8 @@ struct Slot {
 // The message's structure as the object model sees it: body parts and attachments.
 struct Structure {
   Slot text, html, calendar;
-  bool rtf = false;
+  Slot richText;     // the RTF rendering of the body, when it travels as its own part
+  bool rtf = false;  // an RTF body, as its own part or inside a TNEF attachment
   std::vector<Slot> attachments;
 };
 
@@ -174,15 +175,20 @@ class Walker {
     if (isSmimeEnvelope(object, parent)) return;
     bool attachmentDisposition = dispositionOf(object) == "attachment";
     bool named = !fileNameOf(object).empty();
-    bool body = bodyPosition && !attachmentDisposition && !named && isType(object, "text", "*");
+    bool richText = isType(object, "text", "rtf") || isType(object, "application", "rtf");
+    bool body = bodyPosition && !attachmentDisposition && !named &&
+                (isType(object, "text", "*") || richText);
     if (body && isType(object, "text", "plain") && !s_.text.object) {
       s_.text = {object, parent};
     } else if (body && isType(object, "text", "html") && !s_.html.object) {
       s_.html = {object, parent};
     } else if (body && isType(object, "text", "calendar") && !s_.calendar.object) {
       s_.calendar = {object, parent};
-    } else if (body && (isType(object, "text", "rtf") || isType(object, "text", "enriched"))) {
-      s_.rtf = s_.rtf || isType(object, "text", "rtf");
+    } else if (body && richText && !s_.richText.object) {
+      s_.richText = {object, parent};
+      s_.rtf = true;
+    } else if (body && (richText || isType(object, "text", "enriched"))) {
+      // A second rendering of the same body; the first one counts.
     } else {
       if (isTnef(object)) s_.rtf = true;
       s_.attachments.push_back({object, parent});
@@ -679,6 +685,12 @@ struct MimeMessage::Impl {
     }
   }
 
+  // Removes a rendering of the body that no longer matches it (one that stood alone has
+  // already been replaced).
+  void dropRendering(const Slot& slot) {
+    if (slot.object && slot.parent) g_mime_multipart_remove(slot.parent, slot.object);
+  }
+
   // Turns a lone body part into multipart/alternative with `first` before it, in its place.
   void pairWith(const Slot& lone, GMimeObject* first) {
     auto keep = GObjectRef<GMimeObject>::ref(lone.object);
@@ -853,9 +865,22 @@ std::optional<std::string> MimeMessage::htmlBody() const {
   return decodedText(impl_->parts().html.object);
 }
 
+std::optional<std::string> MimeMessage::rtfBody() const {
+  GMimeObject* part = impl_->parts().richText.object;
+  if (!part) return std::nullopt;
+  return readAll(g_mime_part_get_content(GMIME_PART(part)));
+}
+
 void MimeMessage::setTextBody(const std::string& text) {
   impl_->beforeChange();
   Slot slot = impl_->parts().text;
+  Slot richText = impl_->parts().richText;
+  if (!slot.object && richText.object && !impl_->parts().html.object) {
+    // The new text takes the rich text's place.
+    impl_->replace(richText, Impl::newTextPart("plain", text).get());
+    impl_->changed();
+    return;
+  }
   if (slot.object && GMIME_IS_TEXT_PART(slot.object)) {
     g_mime_text_part_set_text(GMIME_TEXT_PART(slot.object), text.c_str());
   } else {
@@ -869,6 +894,7 @@ void MimeMessage::setTextBody(const std::string& text) {
       impl_->insertBody(part.get());
     }
   }
+  impl_->dropRendering(richText);
   impl_->changed();
 }
 
@@ -882,6 +908,26 @@ void MimeMessage::setHtmlBody(const std::string& html) {
   if (sameAlternative && GMIME_IS_TEXT_PART(s.text.object) && GMIME_IS_TEXT_PART(s.html.object)) {
     g_mime_text_part_set_text(GMIME_TEXT_PART(s.text.object), plain.c_str());
     g_mime_text_part_set_text(GMIME_TEXT_PART(s.html.object), html.c_str());
+    impl_->dropRendering(s.richText);
+    impl_->changed();
+    return;
+  }
+  if (!s.html.object && s.richText.object) {
+    // Rich text becomes HTML in its place; a plain rendering beside it gets the new text.
+    bool besidePlain = s.text.object && GMIME_IS_TEXT_PART(s.text.object) &&
+                       s.text.parent == s.richText.parent && s.richText.parent &&
+                       isType(GMIME_OBJECT(s.richText.parent), "multipart", "alternative");
+    if (besidePlain) {
+      g_mime_text_part_set_text(GMIME_TEXT_PART(s.text.object), plain.c_str());
+      impl_->replace(s.richText, Impl::newTextPart("html", html).get());
+    } else {
+      auto alternative =
+          GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("alternative"));
+      g_mime_multipart_add(alternative.get(), Impl::newTextPart("plain", plain).get());
+      g_mime_multipart_add(alternative.get(), Impl::newTextPart("html", html).get());
+      impl_->replace(s.richText, GMIME_OBJECT(alternative.get()));
+      impl_->dropRendering(s.text);
+    }
     impl_->changed();
     return;
   }
@@ -897,6 +943,7 @@ void MimeMessage::setHtmlBody(const std::string& html) {
   } else {
     impl_->insertBody(GMIME_OBJECT(alternative.get()));
   }
+  impl_->dropRendering(s.richText);
   impl_->changed();
 }
 

@@ -74,6 +74,11 @@ class MimeMessage {
 
   std::optional<std::string> textBody() const;  // first text/plain body part, decoded
   std::optional<std::string> htmlBody() const;  // first text/html body part, decoded
+  // The rich-text body as its bytes, when the body travels as a text/rtf or application/rtf part
+  // (not for RTF inside a TNEF attachment).
+  std::optional<std::string> rtfBody() const;
+  // Setting the body in any form drops a separate rich-text rendering, which would go on
+  // showing the old text; the new body takes a lone rich-text part's place.
   void setTextBody(const std::string& text);
   // Sets the HTML body and regenerates the text/plain alternative from it, as Outlook does.
   void setHtmlBody(const std::string& html);
