@@ -64,6 +64,13 @@ std::string UsageText() {
 Commands:
   folders [--mails]                      list every folder with its item count and the number
                                          of mails with attachments (--mails: each mail too)
+  process [--folder PATH [--subfolders] | --selection ENTRYID...]
+          [--action swapout|replace|remove|delete|restoretxt] [--shift] [--ctrl]
+                                         the main job: process the attachments of a folder's
+                                         mails (default the Inbox; PATH like "\\Mail\Inbox")
+                                         or of the given mails, by the stored rules; --shift
+                                         and --ctrl are the keys held at Run (embedded
+                                         attachments too / only); prints the summary
   settings get SECTION KEY [--app APP]   print a setting (its default when unset)
   settings set SECTION KEY VALUE [--app APP]
   settings delete SECTION [KEY] [--app APP]

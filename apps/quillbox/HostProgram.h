@@ -48,6 +48,7 @@ class HostProgram {
   const Ref<ol::Explorer>& explorer() const { return explorer_; }
   maildir::MaildirWindows& windows() { return *windows_; }
   desktop::HostKeyState& keys() { return keys_; }
+  maildir::MaildirSafeComponents& components() { return *components_; }
 
  private:
   maildir::Profile loadProfile(const HostOptions& options);

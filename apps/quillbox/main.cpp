@@ -1,6 +1,8 @@
 // quillbox: the host program. It plays Outlook's part for one command: loads the mail profile,
 // connects the add-in, opens the Inbox, runs the command and closes the window again.
 
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "CommandLine.h"
 #include "FoldersCommand.h"
 #include "HostProgram.h"
+#include "ProcessCommand.h"
 #include "SettingsCommand.h"
 
 #ifndef QUILLBOX_VERSION
@@ -19,7 +22,8 @@ namespace {
 using namespace qb;
 using namespace qb::app;
 
-const OptionSpec kCommandOptions{{"--app"}, {"--mails"}};
+const OptionSpec kCommandOptions{{"--app", "--folder", "--selection", "--action"},
+                                 {"--mails", "--subfolders", "--shift", "--ctrl"}};
 
 int runSettings(const CommandLine& line) {
   registry::SqliteRegistry registry;
@@ -37,6 +41,8 @@ int runWithHost(const CommandLine& line) {
   int status = kExitOk;
   if (line.words[0] == "folders") {
     status = RunFoldersCommand(line, host.application(), std::cout);
+  } else if (line.words[0] == "process") {
+    status = RunProcessCommand(line, host, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
   } else {
     throw UsageError("unknown command \"" + line.words[0] + "\" (see quillbox --help)");
   }

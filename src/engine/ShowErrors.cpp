@@ -1,3 +1,4 @@
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -70,7 +71,11 @@ void ShowErrors(AddinContext& ctx, const std::string& errorText) {
     out << EncodeInfoText(ctx, text);
     if (!out.flush()) return;
   }
-  ctx.platform.shell.open(path);
+  // Without a program for text files the log still lies in the user folder for the user.
+  try {
+    ctx.platform.shell.open(path);
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace qb

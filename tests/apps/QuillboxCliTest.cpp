@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,109 @@ TEST(QuillboxCli, SettingsSetGetDeleteExportImport) {
   EXPECT_EQ(quillbox(home, {"settings", "get", rule, "ReceiveSwapOutTextBoxFileNamePattern"}).out,
             "*.*\n");
   EXPECT_EQ(quillbox(home, {"settings", "import", (home / "missing.reg").string()}).status, 1);
+}
+
+// The EntryID of a delivered message that was never rewritten: its base name in hex.
+std::string entryIdOf(const std::string& baseName) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : baseName) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+// Every file below the folder whose name is given, as paths.
+std::vector<std::filesystem::path> filesNamed(const std::filesystem::path& folder,
+                                              const std::string& name) {
+  std::vector<std::filesystem::path> found;
+  if (!std::filesystem::exists(folder)) return found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().filename() == name) found.push_back(entry.path());
+  }
+  return found;
+}
+
+std::string mailFile(const std::filesystem::path& folder) {
+  std::string text;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "cur")) {
+    text += test::readFile(entry.path());
+  }
+  return text;
+}
+
+TEST(QuillboxCli, ProcessFilesTheInboxAttachmentsAndLeavesCommentAndInfoFileInTheMail) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliver(root, "alternative-two-attachments.eml", "2.M2.host:2,S", 1700000200);
+  deliver(root, "plain.eml", "1.M1.host:2,S", 1700000100);
+  Result run = quillbox(home, {"--store", root.string(), "process"});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_EQ(run.out, "Processed e-mails: 1 of 1\n");
+  EXPECT_EQ(run.err.find("\r["), std::string::npos) << "no progress bar on a pipe";
+
+  const auto filed = home / "Documents" / "Korvex" / "Quillbox";
+  EXPECT_EQ(filesNamed(filed, "report.pdf").size(), 1u);
+  EXPECT_EQ(filesNamed(filed, "data.csv").size(), 1u);
+  const std::string mails = mailFile(root);
+  EXPECT_NE(mails.find("Quillbox.txt"), std::string::npos) << "the info file";
+  EXPECT_NE(mails.find("report.pdf"), std::string::npos) << "the comment names the file";
+  EXPECT_EQ(mails.find("filename=\"report.pdf\""), std::string::npos) << "no longer attached";
+  EXPECT_NE(mails.find("Plain text only"), std::string::npos);
+}
+
+TEST(QuillboxCli, ProcessOnASelectionOfMails) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliver(root, "alternative-two-attachments.eml", "2.M2.host:2,S", 1700000200);
+  deliver(root, "attached-message.eml", "3.M3.host:2,S", 1700000300);
+  Result run = quillbox(home, {"--store", root.string(), "process", "--selection",
+                               entryIdOf("3.M3.host"), entryIdOf("2.M2.host")});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_EQ(run.out, "Processed e-mails: 2 of 2\n");
+
+  Result unknown = quillbox(home, {"--store", root.string(), "process", "--selection", "00"});
+  EXPECT_EQ(unknown.status, 2) << unknown.err;
+}
+
+TEST(QuillboxCli, ProcessDeclinedConfirmationIsCancelledAndChangesNothing) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliver(root, "alternative-two-attachments.eml", "2.M2.host:2,S", 1700000200);
+  const std::string before = mailFile(root);
+  // The question before deleting attachments defaults to No.
+  Result run = quillbox(home, {"--store", root.string(), "process", "--action", "delete"});
+  EXPECT_EQ(run.status, 3) << run.err << run.out;
+  EXPECT_NE(run.err.find("This action can not be undone!"), std::string::npos) << run.err;
+  EXPECT_EQ(mailFile(root), before);
+
+  Result yes = quillbox(
+      home, {"--store", root.string(), "--answer", "yes", "process", "--action", "delete"});
+  EXPECT_EQ(yes.status, 0) << yes.err << yes.out;
+  EXPECT_EQ(mailFile(root).find("filename=\"report.pdf\""), std::string::npos);
+  EXPECT_EQ(quillbox(home, {"--store", root.string(), "process", "--action", "shred"}).status, 2);
+}
+
+TEST(QuillboxCli, ProcessWithFailedStepsExitsOneAndPrintsTheErrors) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliver(root, "alternative-two-attachments.eml", "2.M2.host:2,S", 1700000200);
+  // The save folder lies below a plain file, so no attachment can be written.
+  test::writeFile(home / "blocker", "a file, not a folder");
+  ASSERT_EQ(
+      quillbox(home,
+               {"settings", "set", "Recipients\\All (default settings)\\SwapOutRules\\Default Rule",
+                "ReceiveSwapOutTextBoxSaveFolder", (home / "blocker" / "sub").string() + "/"})
+          .status,
+      0);
+  const std::string before = mailFile(root);
+  Result run = quillbox(home, {"--store", root.string(), "process"});
+  EXPECT_EQ(run.status, 1) << run.err << run.out;
+  EXPECT_NE(run.out.find("Do you want to see the errors?"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("report.pdf"), std::string::npos) << run.out;
+  EXPECT_NE(mailFile(root).find("filename=\"report.pdf\""), std::string::npos)
+      << "an attachment that could not be filed stays in the mail";
 }
 
 }  // namespace
