@@ -112,6 +112,29 @@ TEST_F(PrintRulesTest, AskUserAsPrinterTakesThePrinterChosenInTheDialog) {
   env->ui.verify();
 }
 
+TEST_F(PrintRulesTest, APrinterThatIsGoneIsReplacedByAChosenOneOrCancelsTheRun) {
+  const char* kGone = "The printer \"Gone\" was not found.";
+  setRules(defaultEntry(), {{"All", "*.*", 1, {{"ReceiveSwapOutTextBoxPrinter", "Gone"}}}});
+  env->ui.answerMsgBox(forms::vbCancel, kGone);
+  auto mail = deliver(MailWith("Gone", {{"a.txt", kText, "text/plain"}, {"b.txt", kText}}));
+  EXPECT_FALSE(swapOut(mail));
+  EXPECT_TRUE(ctx->state.cancel);
+  EXPECT_EQ(env->ui.messages().size(), 1u) << "Cancel ends the walk";
+  EXPECT_EQ(attachmentNames(mail), (Names{"a.txt", "b.txt"}));
+
+  env->ui.answerMsgBox(forms::vbOK, kGone);
+  env->ui.answerForm("frmPrinter")
+      .choose("ListBoxPrinter", "Lab")
+      .click("CommandButtonSave")
+      .click("CommandButtonExit");
+  env->ui.answerMsgBox(forms::vbOK, kGone);
+  env->ui.answerForm("frmPrinter").click("CommandButtonExit");  // no choice: not printed
+  ASSERT_TRUE(swapOut(mail)) << why();
+  EXPECT_EQ(output("Lab"), kText);
+  EXPECT_EQ(attachmentNames(reread("Gone")), (Names{"Quillbox.txt", "a.txt", "b.txt"}));
+  env->ui.verify();
+}
+
 class NoPrinterTest : public SwapOutFixture {};
 
 TEST_F(NoPrinterTest, WithoutPrintersEachAttachmentAsksOnceAndCancelStops) {
