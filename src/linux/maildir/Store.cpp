@@ -105,11 +105,31 @@ std::vector<MessageFile> Store::listMessages(const std::string& folder) const {
   return out;
 }
 
+void Store::remember(const std::string& folder, const MessageFile& file) const {
+  seen_[folder][identityBase(file.base)] = file.path;
+}
+
 std::optional<MessageFile> Store::findMessage(const std::string& folder,
                                               const std::string& idBase) const {
-  for (MessageFile& file : listMessages(folder))
-    if (identityBase(file.base) == idBase) return file;
-  return std::nullopt;
+  // Another program may have renamed or removed the file since: trust the remembered place only
+  // while a file of that identity is still there, and list the folder again otherwise.
+  auto known = seen_.find(folder);
+  if (known != seen_.end()) {
+    auto it = known->second.find(idBase);
+    if (it != known->second.end()) {
+      MessageFile file = messageFileOf(it->second);
+      if (file.mtime != 0 && identityBase(file.base) == idBase) return file;
+    }
+  }
+  std::optional<MessageFile> found;
+  auto& place = seen_[folder];
+  place.clear();
+  for (MessageFile& file : listMessages(folder)) {
+    std::string id = identityBase(file.base);
+    place[id] = file.path;
+    if (!found && id == idBase) found = std::move(file);
+  }
+  return found;
 }
 
 std::optional<std::pair<std::string, MessageFile>> Store::locate(const std::string& entryId) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "linux/maildir/IdentityIndex.h"
@@ -120,6 +121,9 @@ class Store {
   void notifyAdded(const std::string& folder, const MessageFile& file);
   std::optional<std::pair<std::string, MessageFile>> searchByHeader(const std::string& entryId);
   std::vector<std::string> allFolders() const;
+  // Where a message was last seen, so that finding it again costs one look at its file rather
+  // than a listing of its folder; remembered from every listing and every change of ours.
+  void remember(const std::string& folder, const MessageFile& file) const;
 
   StoreConfig config_;
   int languageId_;
@@ -130,6 +134,8 @@ class Store {
   std::function<void(SaveStep)> stepHook_;
   std::map<std::string, int> attachmentCounts_;
   std::map<std::string, std::set<std::string>> watched_;  // folder -> known bases
+  // folder -> identity base -> file path
+  mutable std::map<std::string, std::unordered_map<std::string, std::filesystem::path>> seen_;
 };
 
 MessageFile messageFileOf(const std::filesystem::path& path);

@@ -53,6 +53,7 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   // No sync for the unlink: if a crash loses it, the journal still names both files and the
   // next open removes the duplicate.
   MessageFile written = messageFileOf(target);
+  remember(folder, written);
   noteChange(folder, {original.base, target});
   return written;
 }
@@ -69,6 +70,7 @@ MessageFile Store::addNew(const std::string& folder, MimeMessage& message, const
   syncDirectory(dir / "cur");
   entryId = hexEncode(base);
   MessageFile written = messageFileOf(target);
+  remember(folder, written);
   notifyAdded(folder, written);
   return written;
 }
@@ -92,6 +94,7 @@ MessageFile Store::move(const std::string& from, const MessageFile& file,
   }
   noteChange(from, {file.base, {}});
   MessageFile moved = messageFileOf(target);
+  remember(to, moved);
   notifyAdded(to, moved);
   return moved;
 }
@@ -103,7 +106,9 @@ MessageFile Store::setFlags(const std::string& folder, const MessageFile& file,
   renameNoReplace(file.path, target);
   syncDirectory(target.parent_path());
   noteChange(folder, {file.base, target});
-  return messageFileOf(target);
+  MessageFile renamed = messageFileOf(target);
+  remember(folder, renamed);
+  return renamed;
 }
 
 void Store::remove(const std::string& folder, const MessageFile& file) {

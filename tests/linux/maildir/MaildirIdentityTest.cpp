@@ -53,6 +53,26 @@ TEST(MaildirIdentity, EntryIdSurvivesFlagChangeSaveAndMoveAcrossReopening) {
   EXPECT_EQ(byId(reopened, id, "")->Subject(), "Report and data");
 }
 
+// A mail client sharing the Maildir renames a file when it changes its flags and may remove
+// it; a lookup must follow what is on disk, not where the message was seen last.
+TEST(MaildirIdentity, LookupsFollowRenamesAndRemovalsByAnotherProgram) {
+  TestStore store;
+  store.deliver(mimeFixture("plain.eml"), "1700000000.M1P1Q1.host:2,");
+  auto app = store.open();
+  auto inbox = app->Session()->GetDefaultFolder(ol::olFolderInbox);
+  const std::string id = onlyMail(inbox)->EntryID();
+  ASSERT_NE(byId(app, id, ""), nullptr);  // seen once, so its place is known
+
+  fs::path cur = store.root() / "cur";
+  fs::rename(cur / "1700000000.M1P1Q1.host:2,", cur / "1700000000.M1P1Q1.host,U=7:2,RS");
+  auto found = byId(app, id, "");
+  ASSERT_NE(found, nullptr);
+  EXPECT_FALSE(found->UnRead());
+
+  fs::remove(cur / "1700000000.M1P1Q1.host,U=7:2,RS");
+  EXPECT_THROW(byId(app, id, ""), PlatformError);
+}
+
 TEST(MaildirIdentity, ARewrittenMessageIsFoundByItsHeaderWhenTheIndexIsLost) {
   TestStore store;
   store.deliver(mimeFixture("plain.eml"), "1700000000.M1P1Q1.host:2,S");
