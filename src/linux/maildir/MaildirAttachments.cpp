@@ -28,7 +28,8 @@ int MaildirAttachment::Type() {
   return info().type;
 }
 long MaildirAttachment::Size() {
-  return static_cast<long>(info().size);
+  info();
+  return static_cast<long>(mail_->mime().attachmentSize(static_cast<std::size_t>(index_ - 1)));
 }
 
 void MaildirAttachment::SaveAsFile(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string_view>
 
@@ -549,6 +550,7 @@ struct MimeMessage::Impl {
   bool modified = false;
   mutable std::optional<Structure> structure;
   mutable std::optional<std::vector<MimeAttachment>> attachments;
+  mutable std::map<std::size_t, std::uint64_t> sizes;
 
   static void onWarning(gint64 offset, GMimeParserWarning code, const gchar* item, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
@@ -602,6 +604,7 @@ struct MimeMessage::Impl {
     modified = true;
     structure.reset();
     attachments.reset();
+    sizes.clear();
   }
 
   const Slot& attachmentAt(std::size_t index) const {
@@ -620,7 +623,6 @@ struct MimeMessage::Impl {
     const char* cid = g_mime_object_get_content_id(object);
     a.contentId = cid ? cid : "";
     a.fileName = fileNameOf(object);
-    auto sink = nullStream();
     if (GMIME_IS_MESSAGE_PART(object)) {
       a.type = 5;
       GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
@@ -628,17 +630,24 @@ struct MimeMessage::Impl {
       a.displayName = subject ? subject : "";
       if (a.fileName.empty()) a.fileName = a.displayName + ".eml";
       if (a.displayName.empty()) a.displayName = a.fileName;
-      if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), format.get(), sink.get());
     } else {
       a.type = 1;
       a.displayName = a.fileName;
-      if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object))) {
-        g_mime_data_wrapper_write_to_stream(content, sink.get());
-      }
     }
     a.fileName = safeFileName(a.fileName);
-    a.size = GMIME_STREAM_NULL(sink.get())->written;
     return a;
+  }
+
+  std::uint64_t decodedSize(const Slot& slot) const {
+    GMimeObject* object = slot.object;
+    auto sink = nullStream();
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), format.get(), sink.get());
+    } else if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object))) {
+      g_mime_data_wrapper_write_to_stream(content, sink.get());
+    }
+    return GMIME_STREAM_NULL(sink.get())->written;
   }
 
   // Puts `part` where a leaf was: into its multipart, or as the message's own part.
@@ -997,6 +1006,13 @@ std::vector<MimeAttachment> MimeMessage::attachments() const {
     impl_->attachments = std::move(list);
   }
   return *impl_->attachments;
+}
+
+std::uint64_t MimeMessage::attachmentSize(std::size_t index) const {
+  const Slot& slot = impl_->attachmentAt(index);
+  auto known = impl_->sizes.find(index);
+  if (known != impl_->sizes.end()) return known->second;
+  return impl_->sizes[index] = impl_->decodedSize(slot);
 }
 
 void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target) const {

@@ -24,7 +24,6 @@ struct MimeAttachment {
   std::string displayName;  // what Outlook shows: the file name (or the subject for type 5)
   std::string contentId;    // without angle brackets, "" when none
   std::string mimeType;     // "application/pdf"
-  std::uint64_t size = 0;   // decoded size in bytes (computed without holding the content)
   bool inlinePart = false;  // Content-Disposition inline
 };
 
@@ -88,6 +87,10 @@ class MimeMessage {
   // Every MIME leaf that is not the body, in document order; message/rfc822 is one attachment
   // (type 5), its inside is not walked; multipart/* is never an attachment.
   std::vector<MimeAttachment> attachments() const;
+  // The decoded size in bytes of one attachment, found by decoding it into nothing (content is
+  // never held in memory) the first time it is asked for: listing a mail's attachments, or
+  // saving them, never pays for it.
+  std::uint64_t attachmentSize(std::size_t index) const;
   // The number of attachments, without reading their content (attachments() decodes every part
   // to learn its size); for filters such as "[Attachment] > 0" over a whole folder.
   std::size_t attachmentCount() const;

@@ -40,28 +40,36 @@ class AddressEntry : public RDOAddressEntry {
 
 class Attachment : public RDOAttachment {
  public:
-  explicit Attachment(MimeAttachment info) : info_(std::move(info)) {}
+  Attachment(Ref<MaildirMailItem> mail, std::size_t index, MimeAttachment info)
+      : mail_(std::move(mail)), index_(index), info_(std::move(info)) {}
   int Type() override { return info_.type; }
   std::string FileName() override { return info_.fileName; }
-  std::int64_t FileSize() override { return static_cast<std::int64_t>(info_.size); }
+  std::int64_t FileSize() override {
+    return static_cast<std::int64_t>(mail_->mime().attachmentSize(index_));
+  }
   std::string Fields(std::uint32_t tag) override {
     return tag == PR_ATTACH_CONTENT_ID ? info_.contentId : "";
   }
 
  private:
+  Ref<MaildirMailItem> mail_;
+  std::size_t index_;
   MimeAttachment info_;
 };
 
 class Attachments : public RDOAttachments {
  public:
-  explicit Attachments(std::vector<MimeAttachment> list) : list_(std::move(list)) {}
+  explicit Attachments(Ref<MaildirMailItem> mail)
+      : mail_(std::move(mail)), list_(mail_->mime().attachments()) {}
   long Count() override { return static_cast<long>(list_.size()); }
   Ref<RDOAttachment> Item(long index) override {
     if (index < 1 || index > Count()) outOfRange(index);
-    return std::make_shared<Attachment>(list_[static_cast<std::size_t>(index - 1)]);
+    auto at = static_cast<std::size_t>(index - 1);
+    return std::make_shared<Attachment>(mail_, at, list_[at]);
   }
 
  private:
+  Ref<MaildirMailItem> mail_;
   std::vector<MimeAttachment> list_;
 };
 
@@ -71,9 +79,7 @@ class Mail : public RDOMail {
   std::string EntryID() override { return mail_->EntryID(); }
   std::string MessageClass() override { return mail_->MessageClass(); }
   int BodyFormat() override { return mail_->BodyFormat(); }
-  Ref<RDOAttachments> Attachments() override {
-    return std::make_shared<class Attachments>(mail_->mime().attachments());
-  }
+  Ref<RDOAttachments> Attachments() override { return std::make_shared<class Attachments>(mail_); }
   Ref<RDOAddressEntry> Sender() override {
     MimeAddress from = mail_->mime().from();
     return std::make_shared<AddressEntry>(from.name, from.address);

@@ -175,7 +175,7 @@ int Store::attachmentCount(const MessageFile& file) {
   if (cached != attachmentCounts_.end()) return cached->second;
   int count = 0;
   try {
-    count = static_cast<int>(MimeMessage::parseFile(file.path).attachments().size());
+    count = static_cast<int>(MimeMessage::parseFile(file.path).attachmentCount());
   } catch (const PlatformError&) {
     return 0;  // vanished or unreadable: not counted, and not remembered
   }

@@ -113,14 +113,14 @@ TEST(MimeAttachments, DescribeTypeSizeContentIdAndInline) {
   EXPECT_EQ(logo.contentId, "logo@example.org");
   EXPECT_TRUE(logo.inlinePart);
   EXPECT_EQ(logo.mimeType, "image/png");
-  EXPECT_EQ(logo.size, 70u);
+  EXPECT_EQ(html.attachmentSize(0), 70u);
 
   auto mixed = MimeMessage::parseFile(fixture("alternative-two-attachments.eml"));
   auto csv = mixed.attachments().at(1);
   EXPECT_FALSE(csv.inlinePart);
   EXPECT_EQ(csv.contentId, "");
   EXPECT_EQ(csv.displayName, "data.csv");
-  EXPECT_EQ(csv.size, std::string("id,value\n1,42\n2,43\n").size());
+  EXPECT_EQ(mixed.attachmentSize(1), std::string("id,value\n1,42\n2,43\n").size());
 
   auto forwarded = MimeMessage::parseFile(fixture("attached-message.eml"));
   auto inner = forwarded.attachments().at(0);
@@ -129,7 +129,7 @@ TEST(MimeAttachments, DescribeTypeSizeContentIdAndInline) {
   EXPECT_EQ(inner.mimeType, "message/rfc822");
   TempDir dir;
   forwarded.saveAttachment(0, dir / "inner.eml");
-  EXPECT_EQ(inner.size, readFile(dir / "inner.eml").size());
+  EXPECT_EQ(forwarded.attachmentSize(0), readFile(dir / "inner.eml").size());
   auto reread = MimeMessage::parseFile(dir / "inner.eml");
   EXPECT_EQ(reread.subject(), "Meeting notes");
   EXPECT_EQ(fileNames(reread), std::vector<std::string>{"inner.bin"});
@@ -249,7 +249,7 @@ TEST(MimeAttachments, AddAtPositionKeepsTheRestByteForByte) {
   auto reread = MimeMessage::parseBytes(written);
   ASSERT_EQ(reread.attachments().size(), 3u);
   EXPECT_EQ(reread.attachments()[1].fileName, "Anhang für Jörg.txt");
-  EXPECT_EQ(reread.attachments()[1].size, 12u);
+  EXPECT_EQ(reread.attachmentSize(1), 12u);
   reread.saveAttachment(1, dir / "back.txt");
   EXPECT_EQ(readFile(dir / "back.txt"), "hello\nworld\n");
 }

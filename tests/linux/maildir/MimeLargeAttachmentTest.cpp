@@ -68,7 +68,7 @@ TEST(MimeLargeAttachment, StreamsWithoutHoldingTheContent) {
   auto message = MimeMessage::parseFile(dir / "big.eml");
   EXPECT_TRUE(message.reproducible());
   ASSERT_EQ(message.attachments().size(), 1u);
-  EXPECT_EQ(message.attachments()[0].size, kSize);
+  EXPECT_EQ(message.attachmentSize(0), kSize);
   message.saveAttachment(0, dir / "saved.bin");
   message.setSubject("Large, renamed");
   message.writeTo(dir / "rewritten.eml");
