@@ -12,7 +12,9 @@
 #include "commands/PrintAttachments.h"
 #include "commands/PrinterUtilities.h"
 #include "engine/AttachmentComment.h"
+#include "engine/FileNames.h"
 #include "engine/ItemTests.h"
+#include "engine/Utf8Text.h"
 #include "forms/MessageBox.h"
 #include "host/Messages.h"
 #include "maintenance/TempFolders.h"
@@ -23,15 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace forms;
-
-std::string fileNameOf(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A copy older than the mail was left by something else; a newer one may hold the user's
 // changes made after opening it from this dialog.
@@ -116,7 +109,7 @@ void frmPrintAttachments::AddAttachmentsToListBox() {
     const std::string& path = (*record)[2];
     if (path.empty() || BlockedForPrinting(path) || !ctx_.platform.shell.fileExists(path)) continue;
     const int row = ListBoxAttachments.listCount();
-    ListBoxAttachments.addItem(fileNameOf(path));
+    ListBoxAttachments.addItem(FileNameOf(path));
     ListBoxAttachments.setList(row, 1, path);
   }
   if (!attachments) return;
@@ -151,13 +144,13 @@ std::string frmPrintAttachments::CopyPath(const std::string& fileName) {
   }
   std::set<std::string> taken;
   for (int row = 0; row < ListBoxAttachments.listCount(); ++row)
-    taken.insert(lower(fileNameOf(ListBoxAttachments.list(row, 1))));
+    taken.insert(AsciiLower(FileNameOf(ListBoxAttachments.list(row, 1))));
   std::string name = fileName;
   const std::size_t dot = fileName.find_last_of('.');
   const std::string stem =
       dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
   const std::string type = stem.size() == fileName.size() ? "" : fileName.substr(stem.size());
-  for (int n = 2; taken.count(lower(name)); ++n)
+  for (int n = 2; taken.count(AsciiLower(name)); ++n)
     name = stem + " (" + std::to_string(n) + ")" + type;
   return copyFolder_ + name;
 }

@@ -11,7 +11,7 @@ namespace qb {
 namespace {
 
 bool IsInfoFile(const Ref<ol::Attachment>& attachment) {
-  return swapout::Lower(attachment->FileName()) == swapout::Lower(kInfoFileName);
+  return AsciiLower(attachment->FileName()) == AsciiLower(kInfoFileName);
 }
 
 // Removes the attachments from the mail, each recorded as deleted; true when one went.

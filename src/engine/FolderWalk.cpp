@@ -4,16 +4,11 @@
 
 #include "engine/FolderTests.h"
 #include "engine/ProcessingRun.h"
+#include "engine/Utf8Text.h"
 
 namespace qb {
 
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string defaultFolderName(AddinContext& ctx, int folderType) {
   return ctx.application->Session()->GetDefaultFolder(folderType)->Name();
@@ -38,7 +33,7 @@ std::string attachmentFilter(AddinContext& ctx) {
 }  // namespace
 
 bool IsMailFolder(const Ref<ol::Folder>& folder) {
-  return lower(folder->DefaultMessageClass()).find("ipm.note") != std::string::npos;
+  return AsciiLower(folder->DefaultMessageClass()).find("ipm.note") != std::string::npos;
 }
 
 bool IsSkipFolder(AddinContext& ctx, const Ref<ol::Folder>& folder) {

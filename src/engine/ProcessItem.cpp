@@ -16,7 +16,7 @@ using swapout::Contains;
 bool Skipped(AddinContext& ctx, const Ref<ol::OutlookItem>& item) {
   if (SensitivityMail(ctx, item, false)) return true;
   if (!ctx.state.saveEmails && IsSignedMail(ctx, item)) return true;
-  return !Contains(swapout::Lower(item->MessageClass()), "ipm.note");
+  return !Contains(AsciiLower(item->MessageClass()), "ipm.note");
 }
 
 void SaveWholeMail(AddinContext& ctx, const Ref<ol::OutlookItem>& item, long& count) {

@@ -21,7 +21,6 @@ namespace {
 
 using namespace forms;
 using swapout::Contains;
-using swapout::Lower;
 
 constexpr const char* kSource = "basSwapOut.SwapOut";
 // Where the user reads how to bring back an info file the host would not let us attach.
@@ -54,7 +53,7 @@ std::vector<std::string> DoNotProcessList(const std::string& text) {
 // and items; neither key: only attached files and messages; Shift: everything).
 bool PassedBy(AddinContext& ctx, const Walk& walk, const Ref<ol::Attachment>& attachment,
               const std::string& name, const std::string& ext) {
-  if (Lower(name) == Lower(kInfoFileName)) return true;
+  if (AsciiLower(name) == AsciiLower(kInfoFileName)) return true;
   if (!walk.ignore && walk.listActive && DoNotProcess(ext, walk.doNotProcess)) return true;
   if (ext.empty() || ext == "drv") return true;
   const int type = attachment->Type();
@@ -93,7 +92,7 @@ void WalkAttachments(AddinContext& ctx, const Walk& walk) {
 bool HasInfoFile(const Ref<ol::MailItem>& mail) {
   Ref<ol::Attachments> attachments = mail->Attachments();
   for (long i = attachments->Count(); i >= 1; --i) {
-    if (Lower(attachments->Item(i)->FileName()) == Lower(kInfoFileName)) return true;
+    if (AsciiLower(attachments->Item(i)->FileName()) == AsciiLower(kInfoFileName)) return true;
   }
   return false;
 }

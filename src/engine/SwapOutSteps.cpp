@@ -15,11 +15,6 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 long long LeadingNumber(const std::string& text) {
   std::size_t i = text.find_first_not_of(" \t");
   if (i == std::string::npos) return 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Utf8Text.h"
 #include "host/AddinContext.h"
 
 // Small pieces the per-mail steps share.
@@ -10,7 +11,6 @@ namespace qb::swapout {
 // "Recipients\<entry>\ReceiveSettings".
 std::string ReceiveSection(const std::string& entry);
 bool Contains(const std::string& text, const std::string& part);
-std::string Lower(std::string text);
 // The leading whole number of a stored text ("100", " 12 KB"); 0 when there is none.
 long long LeadingNumber(const std::string& text);
 // The private temporary folder of this mail's work, remembered in the state on first need.
