@@ -5,6 +5,7 @@
 #include "commands/CommandFunctions.h"
 #include "commands/ManualCommands.h"
 #include "forms/MessageBox.h"
+#include "host/IgnoringErrors.h"
 #include "host/Messages.h"
 #include "settings/WellKnownFolders.h"
 
@@ -67,15 +68,6 @@ Ref<ol::CommandBarControl> findByTag(const Ref<ol::CommandBarControls>& controls
     if (controls->Item(i)->Tag() == tag) return controls->Item(i);
   }
   return nullptr;
-}
-
-// Runs a button's command; a failing command leaves the host's window as it is.
-template <class F>
-void ignoringErrors(F&& f) {
-  try {
-    f();
-  } catch (const std::exception&) {
-  }
 }
 
 }  // namespace
@@ -260,7 +252,7 @@ Ref<ol::OutlookItem> clsCommandBar::firstSelected() const {
 }
 
 void clsCommandBar::click(const std::string& command) {
-  ignoringErrors([&] {
+  IgnoringErrors([&] {
     if (command.empty()) {
       Program_Click(ctx_, nullptr, false);
     } else if (command == "SaveAttachments") {
@@ -394,7 +386,7 @@ void SaveInspectorBarPosition(AddinContext& ctx, const Ref<ol::Inspector>& inspe
 }
 
 void clsInspCommandBar::click(const std::string& command) {
-  ignoringErrors([&] {
+  IgnoringErrors([&] {
     Ref<ol::OutlookItem> item = inspector_ ? inspector_->CurrentItem() : nullptr;
     if (command.empty()) {
       Program_Click(ctx_, inspector_, false);

@@ -5,6 +5,7 @@
 #include "engine/ItemTests.h"
 #include "forms/MessageBox.h"
 #include "host/ComAddIn.h"
+#include "host/IgnoringErrors.h"
 #include "host/Lifecycle.h"
 #include "host/Messages.h"
 #include "host/ResponseTracking.h"
@@ -26,14 +27,6 @@ void secured(AddinContext& ctx, Step&& step) {
   } catch (const std::exception&) {
   }
   SetSecurity(ctx, "On");
-}
-
-template <class Step>
-void ignoringErrors(Step&& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-  }
 }
 
 }  // namespace
@@ -93,14 +86,14 @@ void clsInspWrap::setInspector(Ref<ol::Inspector> inspector) {
 
 void clsInspWrap::InitButton() {
   AddinContext& c = ctx();
-  ignoringErrors([&] {
+  IgnoringErrors([&] {
     if (c.state.hostMajorVersion >= 12 || !mail_) return;
     if (IsTemplate(c, mail_->EntryID())) return;
     m_objInspCmdBar = CreateInspectorCommandBar(c, inspector_, key_,
                                                 inspector_->EditorType() == ol::olEditorWord);
     if (auto bars = inspector_->CommandBars()) {
       updateBar_ = Connect(bars->Events().OnUpdate, [this] {
-        ignoringErrors([&] { SaveInspectorBarPosition(ctx(), inspector_); });
+        IgnoringErrors([&] { SaveInspectorBarPosition(ctx(), inspector_); });
       });
     }
   });
@@ -132,7 +125,7 @@ void clsInspWrap::Send(bool& cancel) {
 
 void clsInspWrap::AttachmentAdd(const Ref<ol::Attachment>& attachment) {
   AddinContext& c = ctx();
-  ignoringErrors([&] {
+  IgnoringErrors([&] {
     if (c.state.reattachGuard) return;
     if (!c.settings.getBool("Options", "OptionsCheckBoxInsertAttachmentsName")) return;
     InsertAttachmentsName_Click(c, inspector_, attachment);
@@ -178,7 +171,7 @@ void clsInspWrap::Forward(const Ref<ol::OutlookItem>& forward) {
 
 void clsInspWrap::Write() {
   AddinContext& c = ctx();
-  ignoringErrors([&] {
+  IgnoringErrors([&] {
     if (c.state.saving || !mail_) return;
     const std::string entryId = mail_->EntryID();
     if (!entryId.empty()) c.settings.remove("EntryIDs", entryId);
@@ -187,7 +180,7 @@ void clsInspWrap::Write() {
 
 void clsInspWrap::PropertyChange(const std::string& name) {
   AddinContext& c = ctx();
-  ignoringErrors([&] {
+  IgnoringErrors([&] {
     if (c.state.saving || name != "To" || !mail_) return;
     if (!MailIsProcessed(c, mail_)) EnableTimer(c, 100ms);
   });
@@ -195,7 +188,7 @@ void clsInspWrap::PropertyChange(const std::string& name) {
 
 void clsInspWrap::InspectorClose() {
   AddinContext& c = ctx();
-  ignoringErrors([&] {
+  IgnoringErrors([&] {
     if (!mail_ || !IsProgramMail(c, mail_)) return;
     auto folder = mail_->Parent();
     auto drafts = c.application->Session()->GetDefaultFolder(ol::olFolderDrafts);
