@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "host/platform/Error.h"
+#include "linux/maildir/FileStreams.h"
 #include "linux/maildir/GMimeInit.h"
 #include "linux/maildir/GObjectRef.h"
 #include "linux/maildir/HtmlText.h"
@@ -207,32 +208,18 @@ Stream nullStream() {
   return Stream::adopt(g_mime_stream_null_new());
 }
 
-// A pipe or socket cannot seek, which GMime's file stream insists on.
+// Files, pipes and terminals alike: the writer never seeks.
 Stream writableFd(int fd, bool owner) {
-  if (::lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE) {
-    auto stream = Stream::adopt(g_mime_stream_pipe_new(fd));
-    g_mime_stream_pipe_set_owner(GMIME_STREAM_PIPE(stream.get()), owner);
-    return stream;
-  }
-  auto stream = Stream::adopt(g_mime_stream_fs_new(fd));
-  g_mime_stream_fs_set_owner(GMIME_STREAM_FS(stream.get()), owner);
-  return stream;
+  return Stream::adopt(newFileWriter(fd, owner));
 }
 
-std::string checksum(GMimeStream* source, GMimeObject* object, GMimeFormatOptions* fmt) {
-  auto sink = nullStream();
-  auto filtered = Stream::adopt(g_mime_stream_filter_new(sink.get()));
-  auto filter = GObjectRef<GMimeFilter>::adopt(g_mime_filter_checksum_new(G_CHECKSUM_SHA256));
-  g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), filter.get());
-  if (object) {
-    if (g_mime_object_write_to_stream(object, fmt, filtered.get()) < 0) return "";
-  } else {
-    g_mime_stream_reset(source);
-    if (g_mime_stream_write_to_stream(source, filtered.get()) < 0) return "";
-  }
-  g_mime_stream_flush(filtered.get());
-  GChars hex(g_mime_filter_checksum_get_string(GMIME_FILTER_CHECKSUM(filter.get())));
-  return hex ? hex.get() : "";
+// Whether writing `object` gives exactly the bytes of `source`, compared as they are written.
+bool writesBackUnchanged(GMimeStream* source, GMimeObject* object, GMimeFormatOptions* fmt) {
+  auto reference = Stream::adopt(g_mime_stream_substream(source, 0, -1));
+  if (!reference) return false;
+  auto sink = Stream::adopt(newComparingSink(reference.get()));
+  return g_mime_object_write_to_stream(object, fmt, sink.get()) >= 0 &&
+         g_mime_stream_flush(sink.get()) >= 0 && comparedEqual(sink.get());
 }
 
 std::optional<std::string> readAll(GMimeDataWrapper* content) {
@@ -479,7 +466,7 @@ GObjectRef<GMimeObject> filePart(const std::string& type, GMimeStream* content) 
 Stream privateCopy(const std::filesystem::path& file) {
   int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throwErrno(errno, "Cannot read " + file.string(), kFileNotFound);
-  auto source = Stream::adopt(g_mime_stream_fs_new(in));
+  auto source = Stream::adopt(newFileReader(in, true));
   int out = ::open(g_get_tmp_dir(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (out < 0) {  // a file system without unnamed files: name it and unlink it at once
     std::string name = std::string(g_get_tmp_dir()) + "/quillbox-attachment-XXXXXX";
@@ -487,13 +474,14 @@ Stream privateCopy(const std::filesystem::path& file) {
     if (out < 0) throwErrno(errno, "Cannot create a temporary file");
     ::unlink(name.c_str());
   }
-  auto copy = Stream::adopt(g_mime_stream_fs_new(out));
+  auto copy = Stream::adopt(newFileWriter(out, false));
   if (g_mime_stream_write_to_stream(source.get(), copy.get()) < 0 ||
       g_mime_stream_flush(copy.get()) < 0) {
-    throwErrno(errno ? errno : EIO, "Cannot copy " + file.string());
+    int err = errno ? errno : EIO;
+    ::close(out);
+    throwErrno(err, "Cannot copy " + file.string());
   }
-  g_mime_stream_reset(copy.get());
-  return copy;
+  return Stream::adopt(newFileReader(out, true));
 }
 
 // Writes a file the way a crash cannot spoil: the content goes to a fresh name beside the
@@ -562,6 +550,13 @@ struct MimeMessage::Impl {
 
   GMimeObject* top() const { return g_mime_message_get_mime_part(message.get()); }
 
+  // Frees the file's read blocks when an operation that read it ends; a parsed message may be
+  // kept a long time.
+  struct ReadingFile {
+    const Impl& impl;
+    ~ReadingFile() { releaseBlocks(impl.source.get()); }
+  };
+
   const Structure& parts() const {
     if (!structure) {
       structure.emplace();
@@ -572,9 +567,8 @@ struct MimeMessage::Impl {
 
   bool checkReproducible() const {
     if (!reproducible) {
-      std::string original = checksum(source.get(), nullptr, nullptr);
-      std::string written = checksum(nullptr, GMIME_OBJECT(message.get()), format.get());
-      reproducible = !original.empty() && original == written;
+      ReadingFile reading{*this};
+      reproducible = writesBackUnchanged(source.get(), GMIME_OBJECT(message.get()), format.get());
       if (!*reproducible) {
         problems.push_back("GMime does not write the message back byte for byte");
       }
@@ -640,6 +634,7 @@ struct MimeMessage::Impl {
 
   std::uint64_t decodedSize(const Slot& slot) const {
     GMimeObject* object = slot.object;
+    ReadingFile reading{*this};
     auto sink = nullStream();
     if (GMIME_IS_MESSAGE_PART(object)) {
       GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
@@ -735,7 +730,7 @@ MimeMessage MimeMessage::parseFile(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throwErrno(errno, "Cannot read " + file.string(), kFileNotFound);
   auto impl = std::make_unique<Impl>();
-  impl->source = Stream::adopt(g_mime_stream_fs_new(fd));
+  impl->source = Stream::adopt(newFileReader(fd, true));
   struct stat st {};
   if (::fstat(fd, &st) == 0) impl->sourceFile = std::pair(st.st_dev, st.st_ino);
   return parse(std::move(impl));
@@ -766,6 +761,7 @@ MimeMessage MimeMessage::parse(std::unique_ptr<Impl> impl) {
     impl->message = GObjectRef<GMimeMessage>::adopt(g_mime_message_new(TRUE));
   }
   if (impl->critical) impl->reproducible = false;
+  releaseBlocks(source);
   return MimeMessage(std::move(impl));
 }
 
@@ -1044,6 +1040,7 @@ void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path&
     write(fd);
     return;
   }
+  Impl::ReadingFile reading{*impl_};
   writeFileAtomically(target, write, what);
 }
 
@@ -1117,6 +1114,7 @@ void MimeMessage::writeTo(int fd) const {
                             (impl_->problems.empty() ? std::string() : impl_->problems.front()));
   }
   impl_->refuseOwnFile(fd, "Cannot write the message");
+  Impl::ReadingFile reading{*impl_};
   auto out = writableFd(fd, false);
   ssize_t written;
   if (!impl_->modified && impl_->source) {
