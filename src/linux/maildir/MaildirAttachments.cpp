@@ -13,7 +13,7 @@ namespace {
 }  // namespace
 
 MimeAttachment MaildirAttachment::info() {
-  auto list = mail_->mime().attachments();
+  auto list = mail_->view().attachments();
   if (index_ < 1 || index_ > static_cast<long>(list.size())) outOfRange(index_);
   return list[static_cast<std::size_t>(index_ - 1)];
 }
@@ -29,12 +29,12 @@ int MaildirAttachment::Type() {
 }
 long MaildirAttachment::Size() {
   info();
-  return static_cast<long>(mail_->mime().attachmentSize(static_cast<std::size_t>(index_ - 1)));
+  return static_cast<long>(mail_->view().attachmentSize(static_cast<std::size_t>(index_ - 1)));
 }
 
 void MaildirAttachment::SaveAsFile(const std::string& path) {
   info();
-  mail_->mime().saveAttachment(static_cast<std::size_t>(index_ - 1), path);
+  mail_->view().saveAttachment(static_cast<std::size_t>(index_ - 1), path);
 }
 
 void MaildirAttachment::Delete() {
@@ -44,7 +44,7 @@ void MaildirAttachment::Delete() {
 }
 
 long MaildirAttachments::Count() {
-  return static_cast<long>(mail_->mime().attachments().size());
+  return static_cast<long>(mail_->view().attachments().size());
 }
 
 Ref<ol::Attachment> MaildirAttachments::Item(long index) {

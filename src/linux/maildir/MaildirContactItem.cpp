@@ -41,7 +41,8 @@ Ref<MaildirContactItem> MaildirContactItem::fromVcard(Ref<Session> session, Ref<
   Card card = readCard(path);
   auto contact = std::make_shared<MaildirContactItem>(std::move(session), std::move(store),
                                                       std::move(folder), std::nullopt);
-  contact->mime_.emplace(MimeMessage::createNew());
+  contact->mime_ = std::make_shared<MimeMessage>(MimeMessage::createNew());
+  contact->ownsMime_ = true;
   contact->created_ = std::time(nullptr);
   contact->dirty_ = true;
   contact->mime().setSubject(card.fullName);

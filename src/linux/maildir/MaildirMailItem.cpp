@@ -56,7 +56,8 @@ Ref<MaildirMailItem> MaildirMailItem::create(Ref<Session> session, Ref<Store> st
                                              std::string folder) {
   auto item = std::make_shared<MaildirMailItem>(std::move(session), std::move(store),
                                                 std::move(folder), std::nullopt);
-  item->mime_.emplace(MimeMessage::createNew());
+  item->mime_ = std::make_shared<MimeMessage>(MimeMessage::createNew());
+  item->ownsMime_ = true;
   item->created_ = std::time(nullptr);
   item->dirty_ = true;
   return item;
@@ -87,11 +88,27 @@ std::optional<MessageFile> MaildirMailItem::currentFile() {
   movedOrDeleted();
 }
 
-MimeMessage& MaildirMailItem::mime() {
+const MimeMessage& MaildirMailItem::view() {
   if (!mime_) {
     auto file = currentFile();
     if (!file) movedOrDeleted();
-    mime_.emplace(MimeMessage::parseFile(file->path));
+    mime_ = store_->parsed(file->path);
+    ownsMime_ = false;
+  }
+  return *mime_;
+}
+
+MimeMessage& MaildirMailItem::mime() {
+  view();
+  if (!ownsMime_) {
+    // Changes must stay with this item until it is saved: nobody else may see them.
+    store_->forgetParsed(mime_);
+    if (mime_.use_count() > 1) {
+      auto file = currentFile();
+      if (!file) movedOrDeleted();
+      mime_ = std::make_shared<MimeMessage>(MimeMessage::parseFile(file->path));
+    }
+    ownsMime_ = true;
   }
   return *mime_;
 }
@@ -118,10 +135,10 @@ std::string MaildirMailItem::EntryID() {
 }
 
 std::string MaildirMailItem::MessageClass() {
-  return mime().messageClass();
+  return view().messageClass();
 }
 std::string MaildirMailItem::Subject() {
-  return mime().subject();
+  return view().subject();
 }
 
 void MaildirMailItem::SetSubject(const std::string& subject) {
@@ -130,7 +147,7 @@ void MaildirMailItem::SetSubject(const std::string& subject) {
 }
 
 std::string MaildirMailItem::Body() {
-  return mime().textBody().value_or("");
+  return view().textBody().value_or("");
 }
 
 void MaildirMailItem::SetBody(const std::string& body) {
@@ -139,7 +156,7 @@ void MaildirMailItem::SetBody(const std::string& body) {
 }
 
 std::string MaildirMailItem::HTMLBody() {
-  return mime().htmlBody().value_or("");
+  return view().htmlBody().value_or("");
 }
 
 void MaildirMailItem::SetHTMLBody(const std::string& html) {
@@ -148,7 +165,7 @@ void MaildirMailItem::SetHTMLBody(const std::string& html) {
 }
 
 int MaildirMailItem::BodyFormat() {
-  return mime().bodyFormat();
+  return view().bodyFormat();
 }
 
 void MaildirMailItem::SetBodyFormat(int format) {
@@ -159,7 +176,7 @@ void MaildirMailItem::SetBodyFormat(int format) {
   // Only a body that is rich text is converted from it; beside an HTML body the rich text is
   // merely another rendering.
   std::optional<std::string> rtf =
-      BodyFormat() == ol::olFormatRichText ? mime().rtfBody() : std::nullopt;
+      BodyFormat() == ol::olFormatRichText ? view().rtfBody() : std::nullopt;
   if (format == ol::olFormatHTML)
     SetHTMLBody(rtf ? rtfToHtml(*rtf) : htmlFromPlainText(Body()));
   else
@@ -167,7 +184,7 @@ void MaildirMailItem::SetBodyFormat(int format) {
 }
 
 std::string MaildirMailItem::RTFBody() {
-  return mime().rtfBody().value_or("");
+  return view().rtfBody().value_or("");
 }
 
 Ref<ol::Attachments> MaildirMailItem::Attachments() {
@@ -193,7 +210,7 @@ std::time_t MaildirMailItem::ReceivedTime() {
 }
 
 int MaildirMailItem::Sensitivity() {
-  std::string value = mime().header("Sensitivity");
+  std::string value = view().header("Sensitivity");
   for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (value == "personal") return ol::olPersonal;
   if (value == "private") return ol::olPrivate;
@@ -306,10 +323,10 @@ void MaildirMailItem::Close(int saveMode) {
 }
 
 std::string MaildirMailItem::To() {
-  return joinNames(mime().to());
+  return joinNames(view().to());
 }
 std::string MaildirMailItem::CC() {
-  return joinNames(mime().cc());
+  return joinNames(view().cc());
 }
 
 void MaildirMailItem::SetTo(const std::string& to) {
@@ -324,21 +341,21 @@ void MaildirMailItem::SetTo(const std::string& to) {
     if (!a.address.empty() || !a.name.empty()) list.push_back(a);
     current.clear();
   }
-  mime().setRecipients(list, mime().cc(), mime().bcc());
+  mime().setRecipients(list, view().cc(), view().bcc());
   markChanged("To");
 }
 
 std::string MaildirMailItem::SenderName() {
-  MimeAddress from = mime().from();
+  MimeAddress from = view().from();
   return from.name.empty() ? from.address : from.name;
 }
 
 std::string MaildirMailItem::SenderEmailAddress() {
-  return mime().from().address;
+  return view().from().address;
 }
 
 std::string MaildirMailItem::SenderEmailType() {
-  return mime().from().address.find('@') != std::string::npos ? "SMTP" : "";
+  return view().from().address.find('@') != std::string::npos ? "SMTP" : "";
 }
 
 bool MaildirMailItem::UnRead() {

@@ -25,7 +25,9 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   MaildirMailItem(Ref<Session> session, Ref<Store> store, std::string folder,
                   std::optional<MessageFile> file);
 
-  // For the attachment, recipient and property collections.
+  // For the attachment, recipient and property collections: the message to read, shared with
+  // the other readers of the same stored file, and the message to change, this item's own.
+  const MimeMessage& view();
   MimeMessage& mime();
   void markChanged(const std::string& property);
   bool stored() const { return file_.has_value(); }
@@ -87,7 +89,8 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   Ref<Store> store_;
   std::string folder_;
   std::optional<MessageFile> file_;
-  std::optional<MimeMessage> mime_;
+  std::shared_ptr<MimeMessage> mime_;
+  bool ownsMime_ = false;  // false while mime_ may be shared with other readers
   std::string entryId_;
   bool dirty_ = false;
   std::time_t created_ = 0;

@@ -37,7 +37,7 @@ Ref<ol::MailItem> MaildirMailItem::respond(const std::string& prefix, bool toSen
   Ref<Store> store = store_ ? store_ : s->defaultStore();
   auto response =
       MaildirMailItem::create(session_, store, store->defaultFolder(ol::olFolderDrafts));
-  MimeMessage& source = mime();
+  const MimeMessage& source = view();
   MimeMessage& target = response->mime();
   target.setSubject(prefix + source.subject());
   std::vector<MimeAddress> to, cc;

@@ -66,7 +66,7 @@ void MaildirMailItem::SaveAs(const std::string& path, int type) {
     if (!out.flush()) throw PlatformError(75, "Path/File access error: " + path);
   } else {
     // The message format here is RFC 5322; .msg and .mht names get the same bytes.
-    mime().writeTo(fs::path(path));
+    view().writeTo(fs::path(path));
   }
 }
 

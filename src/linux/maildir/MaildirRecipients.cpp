@@ -7,7 +7,7 @@ namespace qb::maildir {
 
 std::vector<MaildirRecipients::Entry> MaildirRecipients::entries() {
   std::vector<Entry> out;
-  MimeMessage& m = mail_->mime();
+  const MimeMessage& m = mail_->view();
   for (const MimeAddress& a : m.to()) out.push_back({a, ol::olTo});
   for (const MimeAddress& a : m.cc()) out.push_back({a, ol::olCC});
   for (const MimeAddress& a : m.bcc()) out.push_back({a, ol::olBCC});

@@ -49,7 +49,7 @@ std::string decodeName(const std::string& code) {
 
 std::vector<std::string> MaildirUserProperties::names() {
   std::vector<std::string> out;
-  std::string list = mail_->mime().header(kListHeader);
+  std::string list = mail_->view().header(kListHeader);
   std::size_t start = 0;
   while (start < list.size()) {
     std::size_t comma = list.find(',', start);
@@ -72,7 +72,7 @@ void MaildirUserProperties::storeNames(const std::vector<std::string>& list) {
 }
 
 std::string MaildirUserProperties::value(const std::string& name) {
-  return mail_->mime().header(kValuePrefix + encodeName(name));
+  return mail_->view().header(kValuePrefix + encodeName(name));
 }
 
 void MaildirUserProperties::setValue(const std::string& name, const std::string& value) {

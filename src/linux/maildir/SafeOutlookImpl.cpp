@@ -45,7 +45,7 @@ class Attachment : public RDOAttachment {
   int Type() override { return info_.type; }
   std::string FileName() override { return info_.fileName; }
   std::int64_t FileSize() override {
-    return static_cast<std::int64_t>(mail_->mime().attachmentSize(index_));
+    return static_cast<std::int64_t>(mail_->view().attachmentSize(index_));
   }
   std::string Fields(std::uint32_t tag) override {
     return tag == PR_ATTACH_CONTENT_ID ? info_.contentId : "";
@@ -60,7 +60,7 @@ class Attachment : public RDOAttachment {
 class Attachments : public RDOAttachments {
  public:
   explicit Attachments(Ref<MaildirMailItem> mail)
-      : mail_(std::move(mail)), list_(mail_->mime().attachments()) {}
+      : mail_(std::move(mail)), list_(mail_->view().attachments()) {}
   long Count() override { return static_cast<long>(list_.size()); }
   Ref<RDOAttachment> Item(long index) override {
     if (index < 1 || index > Count()) outOfRange(index);
@@ -81,7 +81,7 @@ class Mail : public RDOMail {
   int BodyFormat() override { return mail_->BodyFormat(); }
   Ref<RDOAttachments> Attachments() override { return std::make_shared<class Attachments>(mail_); }
   Ref<RDOAddressEntry> Sender() override {
-    MimeAddress from = mail_->mime().from();
+    MimeAddress from = mail_->view().from();
     return std::make_shared<AddressEntry>(from.name, from.address);
   }
   std::string Fields(std::uint32_t tag) override { return Sender()->Fields(tag); }

@@ -142,6 +142,15 @@ std::optional<std::pair<std::string, MessageFile>> Store::locate(const std::stri
   }
   std::string base = hexDecode(entryId);
   if (!base.empty() && base.find('/') == std::string::npos) {
+    // Where it was last seen first: listing every folder costs more than a look at one file.
+    for (const auto& [folder, places] : seen_) {
+      auto place = places.find(base);
+      if (place == places.end()) continue;
+      MessageFile file = messageFileOf(place->second);
+      if (file.mtime == 0 || identityBase(file.base) != base) continue;
+      auto claimed = index_.idOf(folder, file.base);
+      if (!claimed || *claimed == entryId) return std::make_pair(folder, file);
+    }
     for (const std::string& folder : allFolders())
       if (auto file = findMessage(folder, base)) {
         auto claimed = index_.idOf(folder, file->base);
@@ -175,7 +184,7 @@ int Store::attachmentCount(const MessageFile& file) {
   if (cached != attachmentCounts_.end()) return cached->second;
   int count = 0;
   try {
-    count = static_cast<int>(MimeMessage::parseFile(file.path).attachmentCount());
+    count = static_cast<int>(parsed(file.path)->attachmentCount());
   } catch (const PlatformError&) {
     return 0;  // vanished or unreadable: not counted, and not remembered
   }

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "linux/maildir/IdentityIndex.h"
+#include "linux/maildir/ParsedMessages.h"
 #include "linux/maildir/Profile.h"
 
 namespace qb::maildir {
-
-class MimeMessage;
 
 // The header that carries a rewritten message's identity, so that it survives a lost index.
 inline constexpr const char* kEntryIdHeader = "X-Quillbox-EntryID";
@@ -98,6 +97,12 @@ class Store {
 
   // Attachments of the message (parsed once per file name; a Maildir file never changes).
   int attachmentCount(const MessageFile& file);
+  // The parsed message of a stored file, shared by all its readers; one that wants to change it
+  // lets go of the shared one first (forgetParsed), so that nobody else sees unsaved changes.
+  std::shared_ptr<MimeMessage> parsed(const std::filesystem::path& file) {
+    return parsed_.get(file);
+  }
+  void forgetParsed(const std::shared_ptr<MimeMessage>& message) { parsed_.forget(message); }
 
   // Live views follow these.
   std::size_t changeCount(const std::string& folder) const;
@@ -133,6 +138,7 @@ class Store {
   std::vector<std::function<void(const std::string&, const MessageFile&)>> addedListeners_;
   std::function<void(SaveStep)> stepHook_;
   std::map<std::string, int> attachmentCounts_;
+  ParsedMessages parsed_;
   std::map<std::string, std::set<std::string>> watched_;  // folder -> known bases
   // folder -> identity base -> file path
   mutable std::map<std::string, std::unordered_map<std::string, std::filesystem::path>> seen_;
