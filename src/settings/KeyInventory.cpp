@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "settings/SettingsStore.h"
@@ -277,31 +279,28 @@ bool equalNoCase(std::string_view a, std::string_view b) {
                                             [](char x, char y) { return fold(x) == fold(y); });
 }
 
-std::vector<std::string_view> splitLevels(std::string_view s) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= s.size(); ++i) {
-    if (i == s.size() || s[i] == '\\') {
-      parts.push_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
+// The next level of a key path and the rest after its separator; `rest` is empty after the last.
+std::string_view nextLevel(std::string_view& rest, bool& more) {
+  std::size_t sep = rest.find('\\');
+  std::string_view level = rest.substr(0, sep);
+  more = sep != std::string_view::npos;
+  rest = more ? rest.substr(sep + 1) : std::string_view();
+  return level;
 }
 
 // "*" stands for exactly one non-empty level.
 bool sectionMatches(std::string_view pattern, std::string_view section) {
-  auto p = splitLevels(pattern);
-  auto s = splitLevels(section);
-  if (p.size() != s.size()) return false;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    if (p[i] == "*") {
-      if (s[i].empty()) return false;
-    } else if (!equalNoCase(p[i], s[i])) {
+  bool patternMore = true, sectionMore = true;
+  while (patternMore && sectionMore) {
+    std::string_view p = nextLevel(pattern, patternMore);
+    std::string_view s = nextLevel(section, sectionMore);
+    if (p == "*") {
+      if (s.empty()) return false;
+    } else if (!equalNoCase(p, s)) {
       return false;
     }
   }
-  return true;
+  return patternMore == sectionMore;
 }
 
 // A trailing "*" stands for any rest; the pattern's literal part must match.
@@ -319,8 +318,10 @@ std::span<const SettingKey> AllSettingKeys() {
   return kKeys;
 }
 
-const SettingKey* FindSettingKey(std::string_view app, std::string_view section,
-                                 std::string_view key) {
+namespace {
+
+const SettingKey* searchSettingKey(std::string_view app, std::string_view section,
+                                   std::string_view key) {
   // An exact key beats a family pattern ("ComboBoxDigits" before "ComboBox*").
   const SettingKey* family = nullptr;
   for (const SettingKey& k : kKeys) {
@@ -329,6 +330,25 @@ const SettingKey* FindSettingKey(std::string_view app, std::string_view section,
     if (!family && k.key.back() == '*' && keyMatches(k.key, key)) family = &k;
   }
   return family;
+}
+
+}  // namespace
+
+const SettingKey* FindSettingKey(std::string_view app, std::string_view section,
+                                 std::string_view key) {
+  // Every read of a setting asks for its key: remember the answers (the table never changes).
+  thread_local std::unordered_map<std::string, const SettingKey*> known;
+  std::string folded;
+  folded.reserve(app.size() + section.size() + key.size() + 2);
+  for (std::string_view part : {app, section, key}) {
+    for (char c : part) folded += fold(c);
+    folded += '\0';
+  }
+  auto it = known.find(folded);
+  if (it != known.end()) return it->second;
+  const SettingKey* found = searchSettingKey(app, section, key);
+  if (known.size() < 4096) known.emplace(std::move(folded), found);
+  return found;
 }
 
 std::string DefaultOf(std::string_view app, std::string_view section, std::string_view key) {

@@ -284,6 +284,7 @@ void SqliteRegistry::exec(const char* sql) {
 
 template <typename F>
 auto SqliteRegistry::write(F&& body) -> decltype(body()) {
+  readCache_.clear();
   if (depth_ > 0) return body();
   exec("BEGIN IMMEDIATE");
   ++depth_;
@@ -300,6 +301,7 @@ auto SqliteRegistry::write(F&& body) -> decltype(body()) {
     }
   } catch (...) {
     depth_ = 0;
+    readCache_.clear();  // it may hold what the rolled-back writes left
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
@@ -444,14 +446,30 @@ std::optional<RegValue> SqliteRegistry::getValue(RegRoot root, const std::string
       if (foldCase(n) == folded) return v;
     return std::nullopt;
   }
-  return read([&]() -> std::optional<RegValue> {
+  if (depth_ == 0) {
+    Query version(db_, statement("PRAGMA data_version").stmt());
+    version.step();
+    if (version.integer(0) != readCacheVersion_) {
+      readCache_.clear();
+      readCacheVersion_ = version.integer(0);
+    }
+  }
+  auto cacheKey = std::make_pair(foldCase(key), foldCase(name));
+  if (auto hit = readCache_.find(cacheKey); hit != readCache_.end()) return hit->second;
+  auto value = read([&]() -> std::optional<RegValue> {
     const auto id = resolve(key);
     if (!id) return std::nullopt;
     Query q(db_, statement("SELECT type, data FROM vals WHERE key=? AND folded=?").stmt());
-    q.bind(*id).bind(foldCase(name));
+    q.bind(*id).bind(cacheKey.second);
     if (!q.step()) return std::nullopt;
     return q.value(0, 1);
   });
+  // Inside a transaction of ours the version cannot tell what we changed: no caching there.
+  if (depth_ == 0) {
+    if (readCache_.size() >= 1024) readCache_.clear();  // keys named after mails come and go
+    readCache_.emplace(std::move(cacheKey), value);
+  }
+  return value;
 }
 
 void SqliteRegistry::setValue(RegRoot root, const std::string& key, const std::string& name,

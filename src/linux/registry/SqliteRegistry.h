@@ -88,6 +88,10 @@ class SqliteRegistry : public Registry {
   sqlite3* db_ = nullptr;
   std::map<const char*, std::unique_ptr<Statement>> statements_;
   int depth_ = 0;
+  // Values read since another connection last committed (SQLite's data_version tells) and
+  // since our own last write; settings are read far more often than they change.
+  std::map<std::pair<std::string, std::string>, std::optional<RegValue>> readCache_;
+  long long readCacheVersion_ = -1;
   MachineHive machine_;
   std::string machineProblem_;
 };

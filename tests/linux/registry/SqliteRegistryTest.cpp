@@ -190,6 +190,36 @@ TEST(SqliteRegistry, TransactionCommitsAllOrNothing) {
   EXPECT_TRUE(other.keyExists(CU, "Software\\T\\New"));
 }
 
+// Reads are remembered between changes; every change, ours or another connection's, must show.
+TEST(SqliteRegistry, RepeatedReadsSeeEveryLaterChange) {
+  TempDir dir;
+  SqliteRegistry reader(dir / "registry.db", noMachineReg(dir));
+  SqliteRegistry writer(dir / "registry.db", noMachineReg(dir));
+  writer.setValue(CU, "Software\\T", "v", RegValue::fromText("one"));
+  EXPECT_EQ(reader.getValue(CU, "Software\\T", "v"), RegValue::fromText("one"));
+  EXPECT_EQ(reader.getValue(CU, "software\\t", "V"), RegValue::fromText("one"));
+  EXPECT_EQ(reader.getValue(CU, "Software\\T", "missing"), std::nullopt);
+
+  writer.setValue(CU, "Software\\T", "v", RegValue::fromText("two"));
+  writer.setValue(CU, "Software\\T", "missing", RegValue::fromNumber(7));
+  EXPECT_EQ(reader.getValue(CU, "Software\\T", "v"), RegValue::fromText("two"));
+  EXPECT_EQ(reader.getValue(CU, "Software\\T", "missing"), RegValue::fromNumber(7));
+
+  writer.deleteTree(CU, "Software\\T");
+  EXPECT_EQ(reader.getValue(CU, "Software\\T", "v"), std::nullopt);
+
+  reader.setValue(CU, "Software\\T", "v", RegValue::fromText("own"));
+  EXPECT_EQ(reader.getValue(CU, "Software\\T", "v"), RegValue::fromText("own"));
+  EXPECT_THROW(reader.transaction([&] {
+    reader.setValue(CU, "Software\\T", "v", RegValue::fromText("undone"));
+    EXPECT_EQ(reader.getValue(CU, "Software\\T", "v"), RegValue::fromText("undone"));
+    throw PlatformError(61, "Disk full");
+  }),
+               PlatformError);
+  EXPECT_EQ(reader.getValue(CU, "Software\\T", "v"), RegValue::fromText("own"));
+  EXPECT_EQ(writer.getValue(CU, "Software\\T", "v"), RegValue::fromText("own"));
+}
+
 TEST(SqliteRegistry, ForeignFileIsReportedAndLeftAlone) {
   TempDir dir;
   const std::string garbage(4096, 'G');
