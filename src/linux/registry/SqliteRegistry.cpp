@@ -284,7 +284,6 @@ void SqliteRegistry::exec(const char* sql) {
 
 template <typename F>
 auto SqliteRegistry::write(F&& body) -> decltype(body()) {
-  readCache_.clear();
   if (depth_ > 0) return body();
   exec("BEGIN IMMEDIATE");
   ++depth_;
@@ -387,6 +386,7 @@ void SqliteRegistry::createKey(RegRoot root, const std::string& key) {
 
 bool SqliteRegistry::deleteKey(RegRoot root, const std::string& key) {
   requireWritable(root, key);
+  readCache_.clear();
   return write([&] {
     const auto id = resolve(key);
     if (!id || *id == 0) return false;
@@ -403,6 +403,7 @@ bool SqliteRegistry::deleteKey(RegRoot root, const std::string& key) {
 
 bool SqliteRegistry::deleteTree(RegRoot root, const std::string& key) {
   requireWritable(root, key);
+  readCache_.clear();
   return write([&] {
     const auto id = resolve(key);
     if (!id || *id == 0) return false;
@@ -446,7 +447,9 @@ std::optional<RegValue> SqliteRegistry::getValue(RegRoot root, const std::string
       if (foldCase(n) == folded) return v;
     return std::nullopt;
   }
-  if (depth_ == 0) {
+  // Inside a transaction of ours, reads see its snapshot and its own writes: no remembering.
+  if (depth_ > 0) return readValue(key, name);
+  {
     Query version(db_, statement("PRAGMA data_version").stmt());
     version.step();
     if (version.integer(0) != readCacheVersion_) {
@@ -456,25 +459,31 @@ std::optional<RegValue> SqliteRegistry::getValue(RegRoot root, const std::string
   }
   auto cacheKey = std::make_pair(foldCase(key), foldCase(name));
   if (auto hit = readCache_.find(cacheKey); hit != readCache_.end()) return hit->second;
-  auto value = read([&]() -> std::optional<RegValue> {
+  auto value = readValue(key, name);
+  if (readCache_.size() >= 1024) readCache_.clear();  // keys named after mails come and go
+  readCache_.emplace(std::move(cacheKey), value);
+  return value;
+}
+
+std::optional<RegValue> SqliteRegistry::readValue(const std::string& key, const std::string& name) {
+  return read([&]() -> std::optional<RegValue> {
     const auto id = resolve(key);
     if (!id) return std::nullopt;
     Query q(db_, statement("SELECT type, data FROM vals WHERE key=? AND folded=?").stmt());
-    q.bind(*id).bind(cacheKey.second);
+    q.bind(*id).bind(foldCase(name));
     if (!q.step()) return std::nullopt;
     return q.value(0, 1);
   });
-  // Inside a transaction of ours the version cannot tell what we changed: no caching there.
-  if (depth_ == 0) {
-    if (readCache_.size() >= 1024) readCache_.clear();  // keys named after mails come and go
-    readCache_.emplace(std::move(cacheKey), value);
-  }
-  return value;
+}
+
+void SqliteRegistry::forget(const std::string& key, const std::string& name) {
+  readCache_.erase(std::make_pair(foldCase(key), foldCase(name)));
 }
 
 void SqliteRegistry::setValue(RegRoot root, const std::string& key, const std::string& name,
                               const RegValue& value) {
   requireWritable(root, key);
+  forget(key, name);
   write([&] {
     const long long id = ensureKey(key);
     // An existing value keeps its place and the case of its name, as on Windows.
@@ -500,6 +509,7 @@ void SqliteRegistry::setValue(RegRoot root, const std::string& key, const std::s
 
 bool SqliteRegistry::deleteValue(RegRoot root, const std::string& key, const std::string& name) {
   requireWritable(root, key);
+  forget(key, name);
   return write([&] {
     const auto id = resolve(key);
     if (!id) return false;

@@ -78,6 +78,8 @@ class SqliteRegistry : public Registry {
   std::optional<long long> findKey(const std::vector<std::string>& levels);
   std::optional<long long> resolve(const std::string& key);
   long long ensureKey(const std::string& key);
+  std::optional<RegValue> readValue(const std::string& key, const std::string& name);
+  void forget(const std::string& key, const std::string& name);
   void requireWritable(RegRoot root, const std::string& key) const;
   template <typename F>
   auto write(F&& body) -> decltype(body());
@@ -88,8 +90,8 @@ class SqliteRegistry : public Registry {
   sqlite3* db_ = nullptr;
   std::map<const char*, std::unique_ptr<Statement>> statements_;
   int depth_ = 0;
-  // Values read since another connection last committed (SQLite's data_version tells) and
-  // since our own last write; settings are read far more often than they change.
+  // Values read since another connection last committed (SQLite's data_version tells); our own
+  // writes replace what they change. Settings are read far more often than they change.
   std::map<std::pair<std::string, std::string>, std::optional<RegValue>> readCache_;
   long long readCacheVersion_ = -1;
   MachineHive machine_;
