@@ -461,12 +461,22 @@ GObjectRef<GMimeObject> filePart(const std::string& type, GMimeStream* content) 
   return GObjectRef<GMimeObject>::ref(GMIME_OBJECT(part.get()));
 }
 
+constexpr gint64 kInMemoryCopyLimit = 64 * 1024;
+
 // The content of an added file, copied into an unnamed temporary file: the caller may delete or
 // change the file right after adding it, as Outlook allows, and memory stays flat.
 Stream privateCopy(const std::filesystem::path& file) {
   int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throwErrno(errno, "Cannot read " + file.string(), kFileNotFound);
   auto source = Stream::adopt(newFileReader(in, true));
+  // A small file (a comment, a card) is simply kept in memory.
+  if (g_mime_stream_length(source.get()) <= kInMemoryCopyLimit) {
+    auto copy = Stream::adopt(g_mime_stream_mem_new());
+    if (g_mime_stream_write_to_stream(source.get(), copy.get()) < 0)
+      throwErrno(errno ? errno : EIO, "Cannot copy " + file.string());
+    g_mime_stream_reset(copy.get());
+    return copy;
+  }
   int out = ::open(g_get_tmp_dir(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (out < 0) {  // a file system without unnamed files: name it and unlink it at once
     std::string name = std::string(g_get_tmp_dir()) + "/quillbox-attachment-XXXXXX";
