@@ -51,7 +51,7 @@ bool Installed(AddinContext& ctx, const std::string& printer) {
 // run).
 std::string ResolvePrinter(AddinContext& ctx, const Ref<ol::OutlookItem>& mail,
                            std::string printer) {
-  if (printer.empty()) printer = ctx.state.defaultPrinter;
+  if (printer.empty()) printer = swapout::DefaultPrinter(ctx);
   if (IsAskPrinter(printer)) return ChoosePrinter(ctx);
   if (Installed(ctx, printer)) return printer;
   const std::string prompt = ctx.state.german()
@@ -90,7 +90,7 @@ bool PrintAttachment(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
     if (PrintingIgnored(ctx)) return true;
     Ref<ol::OutlookItem> mail = attachment->Parent();
     line = 20;
-    if (ctx.state.defaultPrinter.empty()) {
+    if (swapout::DefaultPrinter(ctx).empty()) {
       const char* prompt = ctx.text(
           "Es konnte kein Standarddrucker gefunden werden.\r\n"
           "Um eine Anlage auszudrucken, müssen Sie zunächst einen Drucker "

@@ -126,6 +126,7 @@ bool WriteRecords(AddinContext& ctx, const Ref<ol::MailItem>& mail, int format) 
 
 void RestoreDefaultPrinter(AddinContext& ctx) {
   try {
+    if (!ctx.state.defaultPrinterKnown) return;  // nothing was printed: nothing to put back
     const std::string remembered = ctx.state.defaultPrinter;
     if (!remembered.empty() && GetDefaultPrinter(ctx) != remembered) SetPrinter(ctx, remembered);
   } catch (const std::exception&) {
@@ -192,6 +193,7 @@ bool SwapOut(AddinContext& ctx, const Ref<ol::MailItem>& mail, bool automatic,
     ctx.state.cancel = false;
     // A printer remembered for an earlier mail must not be put back for this one.
     ctx.state.defaultPrinter.clear();
+    ctx.state.defaultPrinterKnown = false;
     if (!UserFolderReady(ctx)) {
       ctx.state.cancel = true;
       return false;
@@ -213,7 +215,6 @@ bool SwapOut(AddinContext& ctx, const Ref<ol::MailItem>& mail, bool automatic,
     line = 40;
     ctx.state.recordBuffer.clear();
     ctx.state.errorText.clear();
-    ctx.state.defaultPrinter = GetDefaultPrinter(ctx);
     walk.ignore = manualSave || ctx.settings.getBool("Settings", "CheckBoxIgnoreOptions");
     walk.profile = ctx.application->Session()->CurrentProfileName();
     changed = SwapOutAttachments(ctx, walk, errorText, line);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "commands/PrinterUtilities.h"
 #include "maintenance/TempFolders.h"
 #include "settings/RecipientSettings.h"
 
@@ -31,6 +32,14 @@ long long LeadingNumber(const std::string& text) {
 const std::string& TempFolder(AddinContext& ctx) {
   if (ctx.state.tempFolder.empty()) ctx.state.tempFolder = GetTempFolder(ctx);
   return ctx.state.tempFolder;
+}
+
+const std::string& DefaultPrinter(AddinContext& ctx) {
+  if (!ctx.state.defaultPrinterKnown) {
+    ctx.state.defaultPrinter = GetDefaultPrinter(ctx);
+    ctx.state.defaultPrinterKnown = true;
+  }
+  return ctx.state.defaultPrinter;
 }
 
 }  // namespace qb::swapout

@@ -15,5 +15,8 @@ bool Contains(const std::string& text, const std::string& part);
 long long LeadingNumber(const std::string& text);
 // The private temporary folder of this mail's work, remembered in the state on first need.
 const std::string& TempFolder(AddinContext& ctx);
+// The desktop's default printer when the mail's work began, asked for when a rule first prints
+// (asking the print system for every mail costs a round trip each); put back at the mail's end.
+const std::string& DefaultPrinter(AddinContext& ctx);
 
 }  // namespace qb::swapout

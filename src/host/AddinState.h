@@ -25,11 +25,13 @@ struct AddinState {
 
   // The mail being processed: the recipient entry in force and the rule being applied (the
   // filing step reads both), whether a folder watcher started the work, the desktop's default
-  // printer when the mail's work began (put back at its end) and the private temporary folder.
+  // printer when the mail's work began (put back at its end; asked for when a rule first
+  // prints) and the private temporary folder.
   std::string entry;
   std::string rule;
   bool automatic = false;
   std::string defaultPrinter;
+  bool defaultPrinterKnown = false;
   std::string tempFolder;
 
   bool german() const { return language == "German"; }
