@@ -106,7 +106,7 @@ std::vector<MessageFile> Store::listMessages(const std::string& folder) const {
 }
 
 void Store::remember(const std::string& folder, const MessageFile& file) const {
-  seen_[folder][identityBase(file.base)] = file.path;
+  seen_[folder][identityBase(file.base)] = file.path.native();
 }
 
 std::optional<MessageFile> Store::findMessage(const std::string& folder,
@@ -126,7 +126,7 @@ std::optional<MessageFile> Store::findMessage(const std::string& folder,
   place.clear();
   for (MessageFile& file : listMessages(folder)) {
     std::string id = identityBase(file.base);
-    place[id] = file.path;
+    place[id] = file.path.native();
     if (!found && id == idBase) found = std::move(file);
   }
   return found;

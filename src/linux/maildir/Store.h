@@ -32,9 +32,29 @@ enum class SaveStep {
 };
 inline constexpr int kSaveStepCount = 6;
 
+// A message file's path kept as plain text: a listing holds one for every message of a folder,
+// and a std::filesystem::path also stores each of its components apart. Converts to a path
+// where one is needed.
+class MessagePath {
+ public:
+  MessagePath() = default;
+  MessagePath(const std::filesystem::path& path) : text_(path.native()) {}  // NOLINT: a path
+  operator std::filesystem::path() const { return text_; }                  // NOLINT: is one
+
+  const std::string& native() const { return text_; }
+  const char* c_str() const { return text_.c_str(); }
+  std::string string() const { return text_; }
+  bool empty() const { return text_.empty(); }
+  std::filesystem::path filename() const { return std::filesystem::path(text_).filename(); }
+  std::filesystem::path parent_path() const { return std::filesystem::path(text_).parent_path(); }
+
+ private:
+  std::string text_;
+};
+
 // One message file of a folder as a directory listing shows it.
 struct MessageFile {
-  std::filesystem::path path;
+  MessagePath path;
   std::string base;  // before the ':'
   std::string flags;
   std::time_t mtime = 0;
@@ -44,7 +64,7 @@ struct MessageFile {
 // left (newFile empty) or now lives under another file name.
 struct FolderChange {
   std::string oldBase;
-  std::filesystem::path newFile;
+  std::string newFile;  // a path; kept as plain text, the list of changes can grow long
 };
 
 // A Maildir++ store: the root is the Inbox, ".Name" and ".Parent.Child" are the other folders.
@@ -140,8 +160,8 @@ class Store {
   std::map<std::string, int> attachmentCounts_;
   ParsedMessages parsed_;
   std::map<std::string, std::set<std::string>> watched_;  // folder -> known bases
-  // folder -> identity base -> file path
-  mutable std::map<std::string, std::unordered_map<std::string, std::filesystem::path>> seen_;
+  // folder -> identity base -> file path (plain text: one entry for every message listed)
+  mutable std::map<std::string, std::unordered_map<std::string, std::string>> seen_;
 };
 
 MessageFile messageFileOf(const std::filesystem::path& path);

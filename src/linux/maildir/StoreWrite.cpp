@@ -54,7 +54,7 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   // next open removes the duplicate.
   MessageFile written = messageFileOf(target);
   remember(folder, written);
-  noteChange(folder, {original.base, target});
+  noteChange(folder, {original.base, target.native()});
   return written;
 }
 
@@ -105,7 +105,7 @@ MessageFile Store::setFlags(const std::string& folder, const MessageFile& file,
   if (target == file.path) return file;
   renameNoReplace(file.path, target);
   syncDirectory(target.parent_path());
-  noteChange(folder, {file.base, target});
+  noteChange(folder, {file.base, target.native()});
   MessageFile renamed = messageFileOf(target);
   remember(folder, renamed);
   return renamed;
