@@ -40,4 +40,8 @@ void ParsedMessages::forget(const std::shared_ptr<MimeMessage>& message) {
   entries_.remove_if([&](const Entry& e) { return e.message == message; });
 }
 
+void ParsedMessages::forget(const std::filesystem::path& file) {
+  entries_.remove_if([&](const Entry& e) { return e.file == file; });
+}
+
 }  // namespace qb::maildir

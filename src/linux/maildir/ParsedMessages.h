@@ -23,6 +23,8 @@ class ParsedMessages {
   // Throws PlatformError when the file cannot be read.
   std::shared_ptr<MimeMessage> get(const std::filesystem::path& file);
   void forget(const std::shared_ptr<MimeMessage>& message);
+  // The file is gone or renamed: its parse would only keep the old file open.
+  void forget(const std::filesystem::path& file);
 
  private:
   struct Entry {

@@ -49,6 +49,7 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
     throw;
   }
   unlinkFile(original.path);
+  parsed_.forget(original.path);
   step(SaveStep::OriginalRemoved);
   // No sync for the unlink: if a crash loses it, the journal still names both files and the
   // next open removes the duplicate.
@@ -92,6 +93,7 @@ MessageFile Store::move(const std::string& from, const MessageFile& file,
     if (!fs::exists(target)) index_.record(entryId, {from, file.base, ""});
     throw;
   }
+  parsed_.forget(file.path);
   noteChange(from, {file.base, {}});
   MessageFile moved = messageFileOf(target);
   remember(to, moved);
@@ -105,6 +107,7 @@ MessageFile Store::setFlags(const std::string& folder, const MessageFile& file,
   if (target == file.path) return file;
   renameNoReplace(file.path, target);
   syncDirectory(target.parent_path());
+  parsed_.forget(file.path);
   noteChange(folder, {file.base, target.native()});
   MessageFile renamed = messageFileOf(target);
   remember(folder, renamed);
@@ -113,6 +116,7 @@ MessageFile Store::setFlags(const std::string& folder, const MessageFile& file,
 
 void Store::remove(const std::string& folder, const MessageFile& file) {
   unlinkFile(file.path);
+  parsed_.forget(file.path);
   syncDirectory(file.path.parent_path());
   noteChange(folder, {file.base, {}});
 }
