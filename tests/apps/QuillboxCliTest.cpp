@@ -23,14 +23,6 @@ struct Result {
   std::string err;
 };
 
-std::string readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(fd);
-  return text;
-}
-
 // Runs quillbox with HOME and the XDG folders inside `home` and nothing else of the caller's
 // environment but PATH and the locale.
 Result quillbox(const test::TempDir& home, const std::vector<std::string>& args) {

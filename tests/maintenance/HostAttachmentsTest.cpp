@@ -36,7 +36,12 @@ class HostAttachments : public ::testing::Test {
     return maildir::AttachmentOpener(env.registry, env.shell, env.application->Version(),
                                      env.dir / ".cache");
   }
-  AddinEnvironment env{{1033, "14.0"}};
+  static EnvironmentOptions hostVersion14() {
+    EnvironmentOptions options;
+    options.version = "14.0";
+    return options;
+  }
+  AddinEnvironment env{hostVersion14()};
   Ref<ol::OutlookItem> mail;
 };
 

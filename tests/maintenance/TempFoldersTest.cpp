@@ -40,7 +40,12 @@ class TempFolders : public ::testing::Test {
     return v ? v->text : "<missing>";
   }
 
-  AddinEnvironment env{{1033, "14.0"}};
+  static EnvironmentOptions hostVersion14() {
+    EnvironmentOptions options;
+    options.version = "14.0";
+    return options;
+  }
+  AddinEnvironment env{hostVersion14()};
 };
 
 TEST(SecureRegistryKey, FollowsTheHostVersion) {
@@ -56,7 +61,9 @@ TEST(SecureRegistryKey, FollowsTheHostVersion) {
       {"16.0", "Software\\Microsoft\\Office\\%.0\\Outlook\\Security"},
   };
   for (const Case& c : cases) {
-    AddinEnvironment env({1033, c.version});
+    EnvironmentOptions options;
+    options.version = c.version;
+    AddinEnvironment env(options);
     env.attach();
     EXPECT_EQ(GetSecureRegistryKey(env.ctx()), c.key) << c.version;
   }
@@ -256,7 +263,12 @@ class ClosingTheMainWindow : public ::testing::Test {
     writeFile(folder / "report.pdf", "x");
     fs::last_write_time(folder / "report.pdf", fs::file_time_type::clock::now() - 30 * 24h);
   }
-  AddinEnvironment env{{1033, "14.0"}};
+  static EnvironmentOptions hostVersion14() {
+    EnvironmentOptions options;
+    options.version = "14.0";
+    return options;
+  }
+  AddinEnvironment env{hostVersion14()};
   Ref<ol::Explorer> explorer;
   fs::path folder;
 };

@@ -15,7 +15,9 @@ TEST(KeyInventory, EveryKeyIsDeclaredOnceAndBooleansDefaultToAWord) {
   for (const SettingKey& k : AllSettingKeys()) {
     EXPECT_TRUE(seen.emplace(std::string(k.app), std::string(k.section), std::string(k.key)).second)
         << k.section << " " << k.key;
-    if (k.boolean) EXPECT_TRUE(k.fallback == "True" || k.fallback == "False") << k.key;
+    if (k.boolean) {
+      EXPECT_TRUE(k.fallback == "True" || k.fallback == "False") << k.key;
+    }
   }
 }
 
