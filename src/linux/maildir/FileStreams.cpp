@@ -313,6 +313,17 @@ GMimeStream* noSubstream(GMimeStream*, gint64, gint64) {
   return nullptr;
 }
 
+// What a stream that only takes data does with everything else.
+void makeWriteOnly(GMimeStreamClass* s) {
+  s->read = refuseRead;
+  s->eos = never;
+  s->reset = cannotReset;
+  s->seek = cannotSeek;
+  s->tell = tellPosition;
+  s->length = unknownLength;
+  s->substream = noSubstream;
+}
+
 void qb_file_writer_init(QbFileWriter* self) {
   self->fd = -1;
   self->owner = FALSE;
@@ -332,16 +343,10 @@ void writerFinalize(GObject* object) {
 void qb_file_writer_class_init(QbFileWriterClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = writerFinalize;
   GMimeStreamClass* s = GMIME_STREAM_CLASS(klass);
-  s->read = refuseRead;
+  makeWriteOnly(s);
   s->write = writerWrite;
   s->flush = writerFlush;
   s->close = writerClose;
-  s->eos = never;
-  s->reset = cannotReset;
-  s->seek = cannotSeek;
-  s->tell = tellPosition;
-  s->length = unknownLength;
-  s->substream = noSubstream;
 }
 
 // ---- comparing sink ----------------------------------------------------------------------------
@@ -390,16 +395,10 @@ void sinkFinalize(GObject* object) {
 void qb_comparing_sink_class_init(QbComparingSinkClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = sinkFinalize;
   GMimeStreamClass* s = GMIME_STREAM_CLASS(klass);
-  s->read = refuseRead;
+  makeWriteOnly(s);
   s->write = sinkWrite;
   s->flush = nothingToDo;
   s->close = nothingToDo;
-  s->eos = never;
-  s->reset = cannotReset;
-  s->seek = cannotSeek;
-  s->tell = tellPosition;
-  s->length = unknownLength;
-  s->substream = noSubstream;
 }
 
 }  // namespace
