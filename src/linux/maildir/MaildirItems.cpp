@@ -53,7 +53,9 @@ void MaildirItems::load() {
 
 void MaildirItems::follow() {
   load();
-  for (const FolderChange& change : store_->changesSince(folder_, cursor_)) {
+  auto changes = store_->changesSince(folder_, cursor_);
+  if (!changes) return relist();
+  for (const FolderChange& change : *changes) {
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [&](const MessageFile& f) { return f.base == change.oldBase; });
     if (it == entries_.end()) continue;
@@ -63,6 +65,17 @@ void MaildirItems::follow() {
       *it = messageFileOf(change.newFile);
   }
   cursor_ = store_->changeCount(folder_);
+}
+
+// Too far behind the store's changes to follow them one by one: the folder is listed again,
+// through the view's filter.
+void MaildirItems::relist() {
+  cursor_ = store_->changeCount(folder_);
+  std::vector<MessageFile> listed = store_->listMessages(folder_);
+  entries_.clear();
+  for (MessageFile& file : listed)
+    if (!filter_ || matches(file, *filter_)) entries_.push_back(std::move(file));
+  applySort();
 }
 
 void MaildirItems::applySort() {
@@ -138,6 +151,7 @@ Ref<ol::Items> MaildirItems::Restrict(const std::string& text) {
   auto view = std::make_shared<MaildirItems>(session_, store_, folder_);
   view->loaded_ = true;
   view->restricted_ = true;
+  view->filter_ = filter;
   view->cursor_ = cursor_;
   view->sortProperty_ = sortProperty_;
   view->descending_ = descending_;

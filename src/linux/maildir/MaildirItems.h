@@ -42,6 +42,7 @@ class MaildirItems : public ol::Items, public std::enable_shared_from_this<Maild
  private:
   void load();
   void follow();
+  void relist();
   void applySort();
   bool matches(const MessageFile& file, const ItemFilter& filter);
   Ref<ol::OutlookItem> itemAt(std::size_t position);
@@ -52,6 +53,7 @@ class MaildirItems : public ol::Items, public std::enable_shared_from_this<Maild
   std::vector<MessageFile> entries_;
   bool loaded_ = false;
   bool restricted_ = false;
+  std::optional<ItemFilter> filter_;  // a restricted view's, to list its folder again
   std::size_t cursor_ = 0;
   std::string sortProperty_;
   bool descending_ = false;

@@ -193,18 +193,28 @@ int Store::attachmentCount(const MessageFile& file) {
 }
 
 void Store::noteChange(const std::string& folder, FolderChange change) {
-  changes_[folder].push_back(std::move(change));
+  ChangeLog& log = changes_[folder];
+  log.kept.push_back(std::move(change));
+  while (log.kept.size() > keptChanges_) {
+    log.kept.pop_front();
+    ++log.first;
+  }
 }
 
 std::size_t Store::changeCount(const std::string& folder) const {
   auto it = changes_.find(folder);
-  return it == changes_.end() ? 0 : it->second.size();
+  return it == changes_.end() ? 0 : it->second.first + it->second.kept.size();
 }
 
-std::vector<FolderChange> Store::changesSince(const std::string& folder, std::size_t from) const {
+std::optional<std::vector<FolderChange>> Store::changesSince(const std::string& folder,
+                                                             std::size_t from) const {
   auto it = changes_.find(folder);
-  if (it == changes_.end() || from >= it->second.size()) return {};
-  return {it->second.begin() + static_cast<long>(from), it->second.end()};
+  if (it == changes_.end()) return std::vector<FolderChange>();
+  const ChangeLog& log = it->second;
+  if (from < log.first) return std::nullopt;
+  if (from >= log.first + log.kept.size()) return std::vector<FolderChange>();
+  return std::vector<FolderChange>(log.kept.begin() + static_cast<long>(from - log.first),
+                                   log.kept.end());
 }
 
 void Store::onAdded(std::function<void(const std::string&, const MessageFile&)> listener) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -126,7 +127,12 @@ class Store {
 
   // Live views follow these.
   std::size_t changeCount(const std::string& folder) const;
-  std::vector<FolderChange> changesSince(const std::string& folder, std::size_t from) const;
+  // The changes from number `from` on; nullopt when some of them are no longer kept (only the
+  // last few thousand are, so that a long-running program does not collect them forever): a
+  // view that far behind lists its folder again.
+  std::optional<std::vector<FolderChange>> changesSince(const std::string& folder,
+                                                        std::size_t from) const;
+  void setKeptChanges(std::size_t count) { keptChanges_ = count; }
   // Called with (folder, new file) for every message the store adds to a folder.
   void onAdded(std::function<void(const std::string&, const MessageFile&)> listener);
 
@@ -154,7 +160,12 @@ class Store {
   int languageId_;
   std::string storeId_;
   IdentityIndex index_;
-  std::map<std::string, std::vector<FolderChange>> changes_;
+  struct ChangeLog {
+    std::size_t first = 0;  // the number of the oldest change kept
+    std::deque<FolderChange> kept;
+  };
+  std::map<std::string, ChangeLog> changes_;
+  std::size_t keptChanges_ = 4096;
   std::vector<std::function<void(const std::string&, const MessageFile&)>> addedListeners_;
   std::function<void(SaveStep)> stepHook_;
   std::map<std::string, int> attachmentCounts_;

@@ -98,6 +98,36 @@ TEST(MaildirItems, SavingDuringAWalkKeepsTheItemInItsPlace) {
   EXPECT_EQ(items->Restrict("[Attachment] > 0")->Count(), 0);
 }
 
+// Only the last changes are kept for views to follow; a view left behind by more lists its
+// folder again and still shows every mail under its current name, through its filter.
+TEST(MaildirItems, AViewLeftFarBehindListsItsFolderAgain) {
+  TestStore store;
+  deliverFour(store);
+  auto app = store.open();
+  app->session()->defaultStore()->setKeptChanges(2);
+  auto inbox = app->Session()->GetDefaultFolder(ol::olFolderInbox);
+  auto idle = inbox->Items();
+  auto idleWithAttachments = idle->Restrict("[Attachment] > 0");
+  ASSERT_EQ(idle->Count(), 4);
+  ASSERT_EQ(idleWithAttachments->Count(), 3);
+
+  auto working = inbox->Items();
+  working->Sort("[ReceivedTime]", false);
+  for (int round = 0; round < 3; ++round)
+    for (long i = 1; i <= working->Count(); ++i)
+      std::dynamic_pointer_cast<ol::MailItem>(working->Item(i))->SetUnRead(round % 2 == 1);
+  working->Remove(1);  // the attached message, the earliest
+
+  EXPECT_EQ(idle->Count(), 3);
+  EXPECT_EQ(idleWithAttachments->Count(), 2);
+  for (const auto& view : {idle, idleWithAttachments})
+    for (long i = 1; i <= view->Count(); ++i) {
+      auto mail = std::dynamic_pointer_cast<ol::MailItem>(view->Item(i));
+      EXPECT_FALSE(mail->Subject().empty());
+      EXPECT_FALSE(mail->UnRead()) << "the name after the last change";
+    }
+}
+
 TEST(MaildirItems, ItemAddFiresForMailsArrivingThroughTheObjectModel) {
   TestStore store;
   auto app = store.open();
