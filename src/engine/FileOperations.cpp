@@ -85,6 +85,7 @@ bool CheckFolderPath(AddinContext& /*ctx*/, const std::string& path) {
   if (path.empty()) return false;
   std::error_code error;
   const fs::path folder(withoutTrailingSeparator(path));
+  if (fs::is_directory(folder, error)) return true;  // the usual case: filed there before
   // Level by level from the top, so a level that exists as a file stops the walk with false
   // instead of being taken for a folder.
   fs::path level;
