@@ -22,33 +22,8 @@ namespace {
   throw PlatformError(number, what + " " + path.string() + ": " + std::strerror(err));
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
 void writeAll(int fd, const std::string& text, const fs::path& path) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail("Cannot write", path, errno);
-    done += static_cast<std::size_t>(n);
-  }
+  if (!writeFully(fd, text.data(), text.size())) fail("Cannot write", path, errno);
 }
 
 void syncAndClose(Fd& fd, const fs::path& path) {
@@ -57,6 +32,24 @@ void syncAndClose(Fd& fd, const fs::path& path) {
 }
 
 }  // namespace
+
+Fd::~Fd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool writeFully(int fd, const char* data, std::size_t len) {
+  while (len > 0) {
+    ssize_t n = ::write(fd, data, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    len -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 void makeMaildirDirs(const fs::path& dir) {
   for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(dir / sub);

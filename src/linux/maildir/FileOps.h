@@ -4,10 +4,30 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 // Small durable file-system steps the store is built from. Each throws PlatformError with the
 // path and the system's reason when it fails.
 namespace qb::maildir {
+
+// Owns a file descriptor and closes it when it goes.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd();
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Writes all of `data`, resuming after interruptions and short writes; false with errno set
+// when the system refuses (never throws, for callers with error rules of their own).
+bool writeFully(int fd, const char* data, std::size_t len);
 
 // Creates a Maildir's cur/, new/ and tmp/ (and the folder itself) where missing.
 void makeMaildirDirs(const std::filesystem::path& dir);

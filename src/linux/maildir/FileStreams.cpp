@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "linux/maildir/FileOps.h"
+
 namespace qb::maildir {
 namespace {
 
@@ -96,6 +98,7 @@ struct Blocks {
 
 using qb::maildir::Blocks;
 using qb::maildir::kBlockSize;
+using qb::maildir::writeFully;
 
 extern "C" {
 
@@ -243,24 +246,10 @@ void qb_file_reader_class_init(QbFileReaderClass* klass) {
 
 G_DEFINE_TYPE(QbFileWriter, qb_file_writer, GMIME_TYPE_STREAM)
 
-bool writeAll(int fd, const char* data, std::size_t len) {
-  while (len > 0) {
-    ssize_t n = ::write(fd, data, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    data += n;
-    len -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 int writerFlush(GMimeStream* stream) {
   auto* self = reinterpret_cast<QbFileWriter*>(stream);
   std::vector<char>& buffer = *self->buffer;
-  bool ok = writeAll(self->fd, buffer.data(), buffer.size());
+  bool ok = writeFully(self->fd, buffer.data(), buffer.size());
   buffer.clear();
   return ok ? 0 : -1;
 }
@@ -271,7 +260,7 @@ ssize_t writerWrite(GMimeStream* stream, const char* buf, size_t len) {
   if (buffer.size() + len > kBlockSize) {
     if (writerFlush(stream) != 0) return -1;
     if (len >= kBlockSize) {
-      if (!writeAll(self->fd, buf, len)) return -1;
+      if (!writeFully(self->fd, buf, len)) return -1;
       stream->position += static_cast<gint64>(len);
       return static_cast<ssize_t>(len);
     }

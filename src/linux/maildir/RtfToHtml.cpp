@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/platform/Error.h"
+#include "linux/maildir/FileOps.h"
 
 namespace qb::maildir {
 
@@ -57,21 +58,6 @@ class PrivateFolder {
   fs::path path_;
 };
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 [[noreturn]] void fail(const std::string& what) {
   throw PlatformError(kPathFileAccess, what + ": " + std::strerror(errno));
 }
@@ -83,13 +69,7 @@ Fd createFile(const fs::path& path) {
 }
 
 void writeAll(int fd, const std::string& bytes, const fs::path& path) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail("Cannot write " + path.string());
-    done += static_cast<std::size_t>(n);
-  }
+  if (!writeFully(fd, bytes.data(), bytes.size())) fail("Cannot write " + path.string());
   if (::lseek(fd, 0, SEEK_SET) < 0) fail("Cannot read " + path.string());
 }
 

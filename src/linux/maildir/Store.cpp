@@ -109,18 +109,22 @@ void Store::remember(const std::string& folder, const MessageFile& file) const {
   seen_[folder][identityBase(file.base)] = file.path.native();
 }
 
+std::optional<MessageFile> Store::rememberedPlace(const std::string& folder,
+                                                  const std::string& idBase) const {
+  // Another program may have renamed or removed the file since: the remembered place counts
+  // only while a file of that identity is still there.
+  auto known = seen_.find(folder);
+  if (known == seen_.end()) return std::nullopt;
+  auto it = known->second.find(idBase);
+  if (it == known->second.end()) return std::nullopt;
+  MessageFile file = messageFileOf(it->second);
+  if (file.mtime == 0 || identityBase(file.base) != idBase) return std::nullopt;
+  return file;
+}
+
 std::optional<MessageFile> Store::findMessage(const std::string& folder,
                                               const std::string& idBase) const {
-  // Another program may have renamed or removed the file since: trust the remembered place only
-  // while a file of that identity is still there, and list the folder again otherwise.
-  auto known = seen_.find(folder);
-  if (known != seen_.end()) {
-    auto it = known->second.find(idBase);
-    if (it != known->second.end()) {
-      MessageFile file = messageFileOf(it->second);
-      if (file.mtime != 0 && identityBase(file.base) == idBase) return file;
-    }
-  }
+  if (auto file = rememberedPlace(folder, idBase)) return file;
   std::optional<MessageFile> found;
   auto& place = seen_[folder];
   place.clear();
@@ -142,20 +146,18 @@ std::optional<std::pair<std::string, MessageFile>> Store::locate(const std::stri
   }
   std::string base = hexDecode(entryId);
   if (!base.empty() && base.find('/') == std::string::npos) {
-    // Where it was last seen first: listing every folder costs more than a look at one file.
-    for (const auto& [folder, places] : seen_) {
-      auto place = places.find(base);
-      if (place == places.end()) continue;
-      MessageFile file = messageFileOf(place->second);
-      if (file.mtime == 0 || identityBase(file.base) != base) continue;
+    // A file the index gives to another EntryID is not this mail.
+    auto ours = [&](const std::string& folder, const MessageFile& file) {
       auto claimed = index_.idOf(folder, file.base);
-      if (!claimed || *claimed == entryId) return std::make_pair(folder, file);
-    }
+      return !claimed || *claimed == entryId;
+    };
+    // Where it was last seen first: listing every folder costs more than a look at one file.
+    for (const auto& known : seen_)
+      if (auto file = rememberedPlace(known.first, base); file && ours(known.first, *file))
+        return std::make_pair(known.first, *file);
     for (const std::string& folder : allFolders())
-      if (auto file = findMessage(folder, base)) {
-        auto claimed = index_.idOf(folder, file->base);
-        if (!claimed || *claimed == entryId) return std::make_pair(folder, *file);
-      }
+      if (auto file = findMessage(folder, base); file && ours(folder, *file))
+        return std::make_pair(folder, *file);
   }
   return searchByHeader(entryId);
 }

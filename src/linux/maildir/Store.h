@@ -155,6 +155,8 @@ class Store {
   // Where a message was last seen, so that finding it again costs one look at its file rather
   // than a listing of its folder; remembered from every listing and every change of ours.
   void remember(const std::string& folder, const MessageFile& file) const;
+  std::optional<MessageFile> rememberedPlace(const std::string& folder,
+                                             const std::string& idBase) const;
 
   StoreConfig config_;
   int languageId_;
