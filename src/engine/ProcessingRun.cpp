@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "engine/ItemTests.h"
-#include "engine/frmDebug.h"
 #include "forms/MessageBox.h"
 #include "host/Messages.h"
 
@@ -157,30 +156,16 @@ bool ProcessingRun::Collect(const ProcessOptions& options, RunResult& result,
 }
 
 void ProcessingRun::ShowProgress(long total, bool debug) {
-  AddinContext& ctx = ctx_;
-  if (debug) {
-    // The debug window outlives the run, so it belongs to the add-in, not to this run.
-    auto& slot = ctx.modelessForms["frmDebug"];
-    if (!slot || !slot->loaded()) slot = std::make_unique<frmDebug>(ctx);
-    progress_ = static_cast<RunProgressForm*>(slot.get());
-  } else {
-    status_ = std::make_unique<frmStatus>(ctx);
-    progress_ = status_.get();
-  }
-  progress_->setCaption(ctx.text("E-Mails bearbeiten... ", "Process E-Mails... "));
-  progress_->SetMax(total);
-  progress_->show(ShowMode::Modeless);
+  progress_.emplace(ctx_, total, debug);
 }
 
 void ProcessingRun::CloseProgress() {
-  if (status_ && status_->loaded()) status_->unload();
-  status_.reset();
-  progress_ = nullptr;
+  progress_.reset();
 }
 
 void ProcessingRun::Advance(const std::string& folderPath, const std::string& subject) {
   // A closed window cancels the run; the walk ends after the current mail.
-  if (progress_ && progress_->loaded()) progress_->Advance(folderPath, subject);
+  if (progress_) progress_->Advance(folderPath, subject);
 }
 
 void ProcessingRun::Step(const Ref<ol::OutlookItem>& item, long& count) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/frmStatus.h"
@@ -73,8 +74,7 @@ class ProcessingRun {
 
   AddinContext& ctx_;
   ItemStep step_;
-  std::unique_ptr<RunProgressForm> status_;  // the status window of this run
-  RunProgressForm* progress_ = nullptr;      // the status or the debug window
+  std::optional<RunProgress> progress_;
 };
 
 // The run started by the processing dialog's Run button (the loaded "frmSwapOut"); with

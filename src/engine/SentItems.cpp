@@ -4,7 +4,6 @@
 
 #include "engine/AttachmentRecords.h"
 #include "engine/SwapOut.h"
-#include "engine/frmDebug.h"
 #include "engine/frmStatus.h"
 #include "maintenance/StoreWarning.h"
 
@@ -21,35 +20,6 @@ Ref<ol::Items> ItemsWithAttachments(AddinContext& ctx, const Ref<ol::Folder>& fo
   }
   return folder->Items()->Restrict(language == 1031 ? "[Anlage] > 0" : "[Attachment] > 0");
 }
-
-// The status window for the time of the work, or the debug window in debug mode, which stays
-// open afterwards and so belongs to the add-in.
-class Progress {
- public:
-  Progress(AddinContext& ctx, long total) {
-    if (ctx.settings.getBool("General", "Debug")) {
-      auto& slot = ctx.modelessForms["frmDebug"];
-      if (!slot || !slot->loaded()) slot = std::make_unique<frmDebug>(ctx);
-      window_ = static_cast<RunProgressForm*>(slot.get());
-    } else {
-      status_ = std::make_unique<frmStatus>(ctx);
-      window_ = status_.get();
-    }
-    window_->setCaption(ctx.text("E-Mails bearbeiten... ", "Process E-Mails... "));
-    window_->SetMax(total);
-    window_->show(forms::ShowMode::Modeless);
-  }
-  ~Progress() {
-    if (status_ && status_->loaded()) status_->unload();
-  }
-  void Advance(const std::string& folderPath, const std::string& subject) {
-    if (window_->loaded()) window_->Advance(folderPath, subject);
-  }
-
- private:
-  std::unique_ptr<frmStatus> status_;
-  RunProgressForm* window_ = nullptr;
-};
 
 Ref<ol::Folder> StoreRoot(AddinContext& ctx, const std::string& storeId) {
   Ref<ol::Folders> stores = ctx.application->Session()->Folders();
@@ -72,7 +42,7 @@ void DeleteSentItems(AddinContext& ctx, const Ref<ol::Folder>& folder) {
   Ref<ol::Items> items = ItemsWithAttachments(ctx, folder);
   const long total = items->Count();
   if (total == 0) return;
-  Progress progress(ctx, total);
+  RunProgress progress(ctx, total, ctx.settings.getBool("General", "Debug"));
   const std::string folderPath = folder->FolderPath();
   // A mail without attachments drops out of the filtered view; walking from the end visits
   // every other one once.

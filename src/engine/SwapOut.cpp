@@ -126,8 +126,8 @@ bool WriteRecords(AddinContext& ctx, const Ref<ol::MailItem>& mail, int format) 
 
 void RestoreDefaultPrinter(AddinContext& ctx) {
   try {
-    if (!ctx.state.defaultPrinterKnown) return;  // nothing was printed: nothing to put back
-    const std::string remembered = ctx.state.defaultPrinter;
+    if (!ctx.state.defaultPrinter) return;  // nothing was printed: nothing to put back
+    const std::string remembered = *ctx.state.defaultPrinter;
     if (!remembered.empty() && GetDefaultPrinter(ctx) != remembered) SetPrinter(ctx, remembered);
   } catch (const std::exception&) {
   }
@@ -192,8 +192,7 @@ bool SwapOut(AddinContext& ctx, const Ref<ol::MailItem>& mail, bool automatic,
   try {
     ctx.state.cancel = false;
     // A printer remembered for an earlier mail must not be put back for this one.
-    ctx.state.defaultPrinter.clear();
-    ctx.state.defaultPrinterKnown = false;
+    ctx.state.defaultPrinter.reset();
     if (!UserFolderReady(ctx)) {
       ctx.state.cancel = true;
       return false;

@@ -35,11 +35,8 @@ const std::string& TempFolder(AddinContext& ctx) {
 }
 
 const std::string& DefaultPrinter(AddinContext& ctx) {
-  if (!ctx.state.defaultPrinterKnown) {
-    ctx.state.defaultPrinter = GetDefaultPrinter(ctx);
-    ctx.state.defaultPrinterKnown = true;
-  }
-  return ctx.state.defaultPrinter;
+  if (!ctx.state.defaultPrinter) ctx.state.defaultPrinter = GetDefaultPrinter(ctx);
+  return *ctx.state.defaultPrinter;
 }
 
 }  // namespace qb::swapout

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/frmDebug.h"
+
 namespace qb {
 
 namespace {
@@ -45,6 +47,28 @@ frmStatus::frmStatus(AddinContext& ctx) : RunProgressForm(ctx, "frmStatus") {}
 void frmStatus::UserForm_QueryClose(bool&, int closeMode) {
   // Closing by the run's own Unload at its end is no cancel; any other way is.
   if (closeMode != forms::vbFormCode) ctx_.state.cancel = true;
+}
+
+RunProgress::RunProgress(AddinContext& ctx, long total, bool debug) {
+  if (debug) {
+    auto& slot = ctx.modelessForms["frmDebug"];
+    if (!slot || !slot->loaded()) slot = std::make_unique<frmDebug>(ctx);
+    window_ = static_cast<RunProgressForm*>(slot.get());
+  } else {
+    status_ = std::make_unique<frmStatus>(ctx);
+    window_ = status_.get();
+  }
+  window_->setCaption(ctx.text("E-Mails bearbeiten... ", "Process E-Mails... "));
+  window_->SetMax(total);
+  window_->show(forms::ShowMode::Modeless);
+}
+
+RunProgress::~RunProgress() {
+  if (status_ && status_->loaded()) status_->unload();
+}
+
+void RunProgress::Advance(const std::string& folderPath, const std::string& subject) {
+  if (window_->loaded()) window_->Advance(folderPath, subject);
 }
 
 }  // namespace qb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "forms/Controls.h"
@@ -43,6 +44,22 @@ class frmStatus : public RunProgressForm {
 
  protected:
   void UserForm_QueryClose(bool& cancel, int closeMode) override;
+};
+
+// The progress window of a run over mails: a status window for the time of the run, or in
+// debug mode the debug window, which stays open afterwards and so belongs to the add-in.
+class RunProgress {
+ public:
+  RunProgress(AddinContext& ctx, long total, bool debug);
+  ~RunProgress();
+  RunProgress(const RunProgress&) = delete;
+  RunProgress& operator=(const RunProgress&) = delete;
+  // A closed window stays closed (closing the status window cancels the run).
+  void Advance(const std::string& folderPath, const std::string& subject);
+
+ private:
+  std::unique_ptr<frmStatus> status_;
+  RunProgressForm* window_ = nullptr;
 };
 
 }  // namespace qb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,7 @@ struct AddinState {
   std::string entry;
   std::string rule;
   bool automatic = false;
-  std::string defaultPrinter;
-  bool defaultPrinterKnown = false;
+  std::optional<std::string> defaultPrinter;
   std::string tempFolder;
 
   bool german() const { return language == "German"; }
