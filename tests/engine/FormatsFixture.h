@@ -36,10 +36,14 @@ class FormatsFixture : public ::testing::Test {
   // otherMachineKeys: sections of machine.reg that other programs left.
   AddinContext& start(const std::string& language = "English",
                       const std::string& otherMachineKeys = "") {
-    ctx = nullptr;
     EnvironmentOptions options;
     options.languageId = language == "German" ? 1031 : 1033;
     options.otherMachineKeys = otherMachineKeys;
+    return start(options);
+  }
+
+  AddinContext& start(const EnvironmentOptions& options) {
+    ctx = nullptr;
     env = std::make_unique<AddinEnvironment>(options);
     env->attach();
     ctx = &env->ctx();

@@ -98,15 +98,10 @@ class SwapOutFixture : public FormatsFixture {
 
   // A fresh installation; with a print server its printers are the add-in's.
   void begin(const std::string& language = "English", const std::string& printServer = "") {
-    ctx = nullptr;
     EnvironmentOptions options;
     options.languageId = language == "German" ? 1031 : 1033;
     options.printServer = printServer;
-    env = std::make_unique<AddinEnvironment>(options);
-    env->attach();
-    ctx = &env->ctx();
-    ctx->errorReporter = reporter;
-    dir = env->dir.path();
+    start(options);
     files = dir / "Files";
     std::filesystem::create_directories(files);
     // The default rule, filing into the test's folder.
