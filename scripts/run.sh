@@ -21,20 +21,31 @@ files=$docs/Korvex/Quillbox
 
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 sample=$data/quillbox/Sample
+# Two runs started at once on a fresh profile: one writes the sample and its settings, the other
+# waits for it. The sample is built beside its place and moved there whole.
+mkdir -p "$data/quillbox"
+exec 9>"$data/quillbox/sample.lock"
+flock 9
 if [ ! -d "$sample/cur" ]; then
-  scripts/sample-mailbox.sh "$sample"
+  rm -rf "$sample.new"
+  scripts/sample-mailbox.sh "$sample.new"
   # The supplier's invoices go to a folder of their own: a recipient entry with one rule.
   entry='Recipients\invoices@northwind.example'
   list=$("$quillbox" settings get Recipients RecipientList)
-  "$quillbox" settings set Recipients RecipientList \
-    "${list:-All (default settings)};invoices@northwind.example"
+  case ";$list;" in
+    *";invoices@northwind.example;"*) ;;
+    *) "$quillbox" settings set Recipients RecipientList \
+      "${list:-All (default settings)};invoices@northwind.example" ;;
+  esac
   "$quillbox" settings set "$entry\\ReceiveSettings" ReceiveCheckBoxAttachmentsBiggerAs True
   "$quillbox" settings set "$entry\\SwapOutRules" Rules Invoices
   rule="$entry\\SwapOutRules\\Invoices"
   "$quillbox" settings set "$rule" ReceiveSwapOutTextBoxFileNamePattern '*.pdf'
   "$quillbox" settings set "$rule" ReceiveSwapOutComboBoxAction 0
   "$quillbox" settings set "$rule" ReceiveSwapOutTextBoxSaveFolder "$files/Invoices/"
+  mv -T "$sample.new" "$sample"
 fi
+exec 9>&-
 
 marker=$(mktemp)
 trap 'rm -f "$marker"' EXIT

@@ -31,6 +31,22 @@ void syncAndClose(Fd& fd, const fs::path& path) {
   if (::close(fd.release()) != 0) fail("Cannot close", path, errno);
 }
 
+// Writes the text to a fresh, synced file beside `file` under a name no other process uses.
+// The caller moves it into place and removes it when that fails.
+fs::path writeTemporaryBeside(const fs::path& file, const std::string& text) {
+  std::string name = file.string() + ".new-XXXXXX";
+  Fd fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (fd.get() < 0) fail("Cannot create", name, errno);
+  try {
+    writeAll(fd.get(), text, name);
+    syncAndClose(fd, name);
+  } catch (...) {
+    ::unlink(name.c_str());
+    throw;
+  }
+  return name;
+}
+
 }  // namespace
 
 Fd::~Fd() {
@@ -63,12 +79,31 @@ void appendDurably(const fs::path& file, const std::string& text) {
 }
 
 void replaceDurably(const fs::path& file, const std::string& text) {
-  fs::path tmp = file;
-  tmp += ".new";
-  ::unlink(tmp.c_str());
-  writeNewFile(tmp, [&](int fd) { writeAll(fd, text, tmp); });
-  if (::rename(tmp.c_str(), file.c_str()) != 0) fail("Cannot rename", tmp, errno);
+  const fs::path tmp = writeTemporaryBeside(file, text);
+  if (::rename(tmp.c_str(), file.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    fail("Cannot rename", tmp, err);
+  }
   syncDirectory(file.parent_path());
+}
+
+bool createDurably(const fs::path& file, const std::string& text) {
+  const fs::path tmp = writeTemporaryBeside(file, text);
+  // Neither step replaces an existing file: of several processes creating it at once, one
+  // wins. link() serves file systems whose rename cannot refuse to replace.
+  const bool renamed =
+      ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0;
+  bool created = renamed;
+  int err = errno;
+  if (!renamed && err != EEXIST) {
+    created = ::link(tmp.c_str(), file.c_str()) == 0;
+    err = errno;
+  }
+  if (!renamed) ::unlink(tmp.c_str());
+  if (!created && err != EEXIST) fail("Cannot create", file, err);
+  if (created) syncDirectory(file.parent_path());
+  return created;
 }
 
 void syncDirectory(const fs::path& dir) {

@@ -33,8 +33,13 @@ bool writeFully(int fd, const char* data, std::size_t len);
 void makeMaildirDirs(const std::filesystem::path& dir);
 // Appends text to the file (creating it) and syncs it.
 void appendDurably(const std::filesystem::path& file, const std::string& text);
-// Replaces the file's content atomically: a temporary beside it, synced, renamed over it.
+// Replaces the file's content atomically: a temporary of its own name beside it, synced,
+// renamed over it. Processes that replace the same file at once never share a temporary.
 void replaceDurably(const std::filesystem::path& file, const std::string& text);
+// Creates the file with the text unless it exists, atomically in the same way: the file is
+// either absent or complete, never half-written. False (nothing changed) when another process
+// created it first; the caller then reads the one that is there.
+bool createDurably(const std::filesystem::path& file, const std::string& text);
 // Syncs a directory so that renames and unlinks in it survive a power loss.
 void syncDirectory(const std::filesystem::path& dir);
 // Creates the file exclusively, lets `write` fill the descriptor, syncs and closes it. On

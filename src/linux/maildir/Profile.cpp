@@ -6,6 +6,7 @@
 
 #include "host/platform/Error.h"
 #include "host/platform/OutlookFolders.h"
+#include "linux/maildir/FileOps.h"
 
 namespace qb::maildir {
 namespace {
@@ -118,30 +119,35 @@ Profile parseProfile(const std::string& text, const fs::path& origin) {
   return p;
 }
 
+namespace {
+
+std::string profileText(const Profile& p) {
+  std::ostringstream out;
+  out << "[profile]\nname = " << p.name << "\nlanguage = " << p.languageId
+      << "\nversion = " << p.version << "\nuser = " << p.userName << "\naddress = " << p.address
+      << "\n";
+  for (const StoreConfig& s : p.stores) {
+    out << "\n[store]\nname = " << s.name << "\npath = " << s.path.string() << "\n";
+    for (const auto& [key, number] : folderKeys())
+      if (s.folderNames.count(number)) out << key << " = " << s.folderNames.at(number) << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace
+
 void saveProfile(const Profile& p, const fs::path& file) {
   fs::create_directories(file.parent_path());
-  fs::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << "[profile]\nname = " << p.name << "\nlanguage = " << p.languageId
-        << "\nversion = " << p.version << "\nuser = " << p.userName << "\naddress = " << p.address
-        << "\n";
-    for (const StoreConfig& s : p.stores) {
-      out << "\n[store]\nname = " << s.name << "\npath = " << s.path.string() << "\n";
-      for (const auto& [key, number] : folderKeys())
-        if (s.folderNames.count(number)) out << key << " = " << s.folderNames.at(number) << "\n";
-    }
-    if (!out.flush()) throw PlatformError(75, "Path/File access error: " + tmp.string());
-  }
-  fs::rename(tmp, file);
+  replaceDurably(file, profileText(p));
 }
 
 Profile loadProfile(const fs::path& file) {
   if (!fs::exists(file)) {
+    // Another command starting at the same moment may write the default profile too: the
+    // first one written is the profile, and every command reads that one.
     Profile p = defaultProfile();
-    saveProfile(p, file);
-    return p;
+    fs::create_directories(file.parent_path());
+    if (createDurably(file, profileText(p))) return p;
   }
   std::ifstream in(file);
   if (!in) throw PlatformError(75, "Path/File access error: " + file.string());

@@ -32,13 +32,21 @@ std::string randomHex() {
 }
 
 std::string readStoreId(const fs::path& root) {
-  fs::path file = root / kStoreIdFile;
-  std::ifstream in(file);
-  std::string id;
-  if (in >> id && !id.empty()) return id;
-  id = randomHex();
+  const fs::path file = root / kStoreIdFile;
+  auto stored = [&file]() {
+    std::ifstream in(file);
+    std::string id;
+    in >> id;
+    return id;
+  };
+  if (std::string id = stored(); !id.empty()) return id;
+  const std::string id = randomHex();
   try {
-    replaceDurably(file, id + "\n");
+    // Another process opening the new store at the same moment may write its id first; every
+    // process must use the one id that stays.
+    if (createDurably(file, id + "\n")) return id;
+    if (std::string other = stored(); !other.empty()) return other;
+    replaceDurably(file, id + "\n");  // an empty file left from an older version
   } catch (const PlatformError&) {
     // A read-only store still needs a stable id; its path is the best one it has.
     return hexEncode(root.string());
