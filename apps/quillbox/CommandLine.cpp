@@ -71,6 +71,9 @@ Commands:
                                          or of the given mails, by the stored rules; --shift
                                          and --ctrl are the keys held at Run (embedded
                                          attachments too / only); prints the summary
+          [--wait SECONDS]               one run at a time works on a store: wait this long
+                                         for another (default 60, 0: not at all), then give
+                                         up with exit status 2
   settings get SECTION KEY [--app APP]   print a setting (its default when unset)
   settings set SECTION KEY VALUE [--app APP]
   settings delete SECTION [KEY] [--app APP]
@@ -89,7 +92,8 @@ Options:
   --help              show this help
   --version           show the version
 
-Exit status: 0 done, 1 finished with errors, 2 usage or configuration error, 3 cancelled.
+Exit status: 0 done, 1 finished with errors, 2 usage or configuration error or the store
+busy with another run, 3 cancelled.
 $XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_DOCUMENTS_DIR and $HOME are honoured.
 )";
 }

@@ -21,8 +21,11 @@ namespace fs = std::filesystem;
 
 HostProgram::HostProgram(const HostOptions& options, std::ostream& err)
     : err_(err), locale_(desktop::EnvironmentLocale::fromEnvironment()), ui_(err, options.answer) {
+  maildir::Profile profile = loadProfile(options);
+  // Before the stores are opened: what they read at opening must not change under the run.
+  if (options.runLockPatience) lockStores(profile, *options.runLockPatience);
   application_ =
-      std::make_shared<maildir::MaildirApplication>(maildir::Session::open(loadProfile(options)));
+      std::make_shared<maildir::MaildirApplication>(maildir::Session::open(std::move(profile)));
   windows_ = std::make_unique<maildir::MaildirWindows>(application_->Explorers());
   components_ = std::make_unique<maildir::MaildirSafeComponents>(application_->session());
   services_ = std::unique_ptr<PlatformServices>(new PlatformServices{
@@ -53,6 +56,20 @@ maildir::Profile HostProgram::loadProfile(const HostOptions& options) {
   }
   if (options.lang) profile.languageId = *options.lang == "de" ? 1031 : 1033;
   return profile;
+}
+
+void HostProgram::lockStores(const maildir::Profile& profile, std::chrono::seconds patience) {
+  std::vector<fs::path> roots;
+  for (const maildir::StoreConfig& store : profile.stores) {
+    // A new profile's store is created when it opens; its folder must hold the lock before.
+    std::error_code ec;
+    fs::create_directories(store.path, ec);
+    roots.push_back(store.path);
+  }
+  runLock_ = std::make_unique<maildir::StoreRunLock>(roots, patience, [this](const fs::path& root) {
+    err_ << "quillbox: waiting for another Quillbox run on this store (" << root.string() << ")…\n"
+         << std::flush;
+  });
 }
 
 void HostProgram::start() {

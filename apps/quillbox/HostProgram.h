@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "linux/maildir/MaildirApplication.h"
 #include "linux/maildir/MaildirWindows.h"
 #include "linux/maildir/SafeOutlookImpl.h"
+#include "linux/maildir/StoreRunLock.h"
 #include "linux/registry/SqliteRegistry.h"
 
 namespace qb::app {
@@ -29,6 +31,9 @@ struct HostOptions {
   std::optional<std::string> store;  // a Maildir++ root to use as the profile's only store
   std::optional<std::string> lang;   // "de" or "en": the host's interface language
   console::AnswerPolicy answer = console::AnswerPolicy::Default;
+  // Set for a command that changes the stores: the host holds their run lock from before it
+  // opens them until it is gone, waiting this long for another process's run to end.
+  std::optional<std::chrono::seconds> runLockPatience;
 };
 
 // Plays Outlook's part for one run: loads the profile, creates the application, loads the add-in
@@ -52,8 +57,10 @@ class HostProgram {
 
  private:
   maildir::Profile loadProfile(const HostOptions& options);
+  void lockStores(const maildir::Profile& profile, std::chrono::seconds patience);
 
   std::ostream& err_;
+  std::unique_ptr<maildir::StoreRunLock> runLock_;  // let go only after everything else
   registry::SqliteRegistry registry_;
   desktop::EnvironmentLocale locale_;
   desktop::XdgKnownFolders folders_;

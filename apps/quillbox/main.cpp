@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ namespace {
 using namespace qb;
 using namespace qb::app;
 
-const OptionSpec kCommandOptions{{"--app", "--folder", "--selection", "--action"},
+const OptionSpec kCommandOptions{{"--app", "--folder", "--selection", "--action", "--wait"},
                                  {"--mails", "--subfolders", "--shift", "--ctrl"}};
 
 int runSettings(const CommandLine& line) {
@@ -31,11 +32,22 @@ int runSettings(const CommandLine& line) {
   return RunSettingsCommand(line, registry, locale, std::cout, std::cerr);
 }
 
+// How long a processing run waits for another run on its store: --wait SECONDS, else a minute.
+std::chrono::seconds runLockPatience(const CommandLine& line) {
+  if (!line.has("--wait")) return std::chrono::seconds(60);
+  const std::string value = line.option("--wait");
+  if (value.empty() || value.size() > 6 ||
+      value.find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError("--wait takes a number of seconds, not \"" + value + "\"");
+  return std::chrono::seconds(std::stol(value));
+}
+
 int runWithHost(const CommandLine& line) {
   HostOptions options;
   options.store = line.store;
   options.lang = line.lang;
   options.answer = *console::parseAnswerPolicy(line.answer);
+  if (line.words[0] == "process") options.runLockPatience = runLockPatience(line);
   HostProgram host(options, std::cerr);
   host.start();
   int status = kExitOk;
@@ -72,6 +84,9 @@ int main(int argc, char** argv) {
   try {
     return run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& e) {
+    std::cerr << "quillbox: " << e.what() << "\n";
+    return kExitUsage;
+  } catch (const maildir::StoreBusy& e) {
     std::cerr << "quillbox: " << e.what() << "\n";
     return kExitUsage;
   } catch (const std::exception& e) {
