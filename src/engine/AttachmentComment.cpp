@@ -1,8 +1,10 @@
 #include "engine/AttachmentComment.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "engine/CompatibilityReaders.h"
 #include "engine/ItemTests.h"
@@ -24,6 +26,12 @@ bool writeBytes(const std::string& path, const std::string& bytes, bool append =
   out << bytes;
   out.close();
   return static_cast<bool>(out);
+}
+
+// The system's reason for the last failed write (errno is left by the failed call).
+std::error_code lastWriteError() {
+  const int number = errno;
+  return std::error_code(number ? number : EIO, std::generic_category());
 }
 
 void removeFile(const std::string& path) {
@@ -258,6 +266,7 @@ bool InsertComment(AddinContext& ctx, const Ref<ol::MailItem>& mail, const std::
 
 void InsertAttachmentsInfos(AddinContext& ctx, const Ref<ol::MailItem>& mail,
                             const std::string& recordsText) {
+  ctx.state.infoFileError.clear();
   const std::string folder = userFolder(ctx);
   if (folder.empty()) return;
   const std::string path = folder + kInfoFileName;
@@ -265,7 +274,9 @@ void InsertAttachmentsInfos(AddinContext& ctx, const Ref<ol::MailItem>& mail,
   std::string text = recordsText;
   if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
     text.resize(text.size() - 2);
+  errno = 0;
   if (!writeBytes(path, EncodeInfoText(ctx, text + "\r\n"))) {
+    ctx.state.infoFileError = lastWriteError();
     removeFile(path);
     return;
   }

@@ -1,5 +1,7 @@
 #include "engine/SwapOut.h"
 
+#include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "commands/PrinterUtilities.h"
@@ -97,16 +99,26 @@ bool HasInfoFile(const Ref<ol::MailItem>& mail) {
   return false;
 }
 
+// Why the info file is missing. When it could not even be written to disk, the system's
+// reason says what to do; the advice on the temporary attachments folder is for a file that was
+// written but could not be attached.
+std::string MissingInfoFileReason(AddinContext& ctx) {
+  const std::error_code& error = ctx.state.infoFileError;
+  if (error == std::errc::no_space_on_device || error.value() == EDQUOT)
+    return ctx.state.text("Datenträger voll\r\n", "Disk full\r\n");
+  if (error) return error.message() + "\r\n";
+  return ctx.state.text(
+      "Bitte leeren Sie den Ordner für temporäre Anlagen\r\n"
+      "(siehe Expertenmodus -> Register \"Extras\")\r\n",
+      "Please empty the temporary attachments folder\r\n(see expert mode -> tab \"Extras\")\r\n");
+}
+
 void ReportMissingInfoFile(AddinContext& ctx) {
   const std::string prompt =
-      ctx.state.german() ? "Die Infodatei \"Quillbox.txt\" konnte nicht erstellt werden!\r\n\r\n"
-                           "Bitte leeren Sie den Ordner für temporäre Anlagen\r\n"
-                           "(siehe Expertenmodus -> Register \"Extras\")\r\n"
-                           "Mehr Informationen anzeigen?"
-                         : "The info file \"Quillbox.txt\" could not be created!\r\n\r\n"
-                           "Please empty the temporary attachments folder\r\n"
-                           "(see expert mode -> tab \"Extras\")\r\n"
-                           "Show more information?";
+      ctx.state.text("Die Infodatei \"Quillbox.txt\" konnte nicht erstellt werden!\r\n\r\n",
+                     "The info file \"Quillbox.txt\" could not be created!\r\n\r\n") +
+      MissingInfoFileReason(ctx) +
+      ctx.state.text("Mehr Informationen anzeigen?", "Show more information?");
   if (MsgBox(ctx, prompt, vbYesNo + vbCritical) == vbYes) {
     ctx.platform.shell.open(kInfoFileHelpPage);
   }

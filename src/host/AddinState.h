@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace qb {
@@ -21,6 +22,7 @@ struct AddinState {
   bool itemWindow = false;     // the running processing run works on one item window's mail
 
   std::string errorText;                  // lines of failed steps of a run
+  std::error_code infoFileError;          // why the mail's info file could not be written
   std::vector<std::string> recordBuffer;  // attachment records of the mail being processed
   long timerId = 0;                       // the one-shot timer, 0 when none runs
 

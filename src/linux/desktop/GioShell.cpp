@@ -17,12 +17,24 @@ static GObjectPtr<GFile> fileFor(const std::string& path) {
   return GObjectPtr<GFile>::adopt(g_file_new_for_path(path.c_str()));
 }
 
-void GioShell::open(const std::string& path) {
-  auto file = fileFor(path);
-  GCharPtr uri(g_file_get_uri(file.get()));
+// A web or mail address ("https://...", "mailto:...") names no file: it goes to the desktop as
+// it is. Anything else is a path, even one with a colon in a file name, and is opened as the
+// file's URI. A single letter before the colon is a drive, not a scheme.
+static bool isUri(const std::string& target) {
+  const std::size_t colon = target.find(':');
+  if (colon == std::string::npos || colon < 2 || !g_ascii_isalpha(target[0])) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const char c = target[i];
+    if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+void GioShell::open(const std::string& target) {
+  GCharPtr uri(isUri(target) ? g_strdup(target.c_str()) : g_file_get_uri(fileFor(target).get()));
   GErrorPtr error;
   if (!g_app_info_launch_default_for_uri(uri.get(), nullptr, error.out()))
-    throwGioError(error.get(), "Cannot open", path);
+    throwGioError(error.get(), "Cannot open", target);
 }
 
 void GioShell::copyFile(const std::string& from, const std::string& to) {

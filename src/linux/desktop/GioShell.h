@@ -8,7 +8,9 @@ namespace qb::desktop {
 // are started by GIO from their desktop entries with the file's URI as an argument.
 class GioShell : public Shell {
  public:
-  void open(const std::string& path) override;
+  // Opens a file or folder with its default application, or a URL ("https:", "mailto:") with
+  // the desktop's handler for its scheme.
+  void open(const std::string& target) override;
   void copyFile(const std::string& from, const std::string& to) override;
   void moveFolderContents(const std::string& from, const std::string& to) override;
   void moveToTrash(const std::string& path) override;
