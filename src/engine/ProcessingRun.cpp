@@ -35,6 +35,20 @@ std::string folderPathOf(const Ref<ol::OutlookItem>& item) {
   }
 }
 
+// The run's own action holds for its mails and ends with it, whichever way the run ends.
+class RunActionScope {
+ public:
+  RunActionScope(AddinState& state, const std::string& action) : state_(state) {
+    state_.runAction = action;
+  }
+  ~RunActionScope() { state_.runAction.clear(); }
+  RunActionScope(const RunActionScope&) = delete;
+  RunActionScope& operator=(const RunActionScope&) = delete;
+
+ private:
+  AddinState& state_;
+};
+
 }  // namespace
 
 ProcessingRun::ProcessingRun(AddinContext& ctx, ItemStep step)
@@ -51,6 +65,7 @@ RunResult ProcessingRun::Start(const ProcessOptions& options) {
   ctx.state.saveEmails = options.saveEmails;
   ctx.state.cancel = false;
   ctx.state.itemWindow = false;
+  RunActionScope action(ctx.state, options.action);
 
   if (options.scope == RunScope::ItemWindow) {
     ctx.state.itemWindow = true;

@@ -19,6 +19,7 @@ struct AddinState {
   bool cancel = false;         // the user cancelled the running work
   bool saveEmails = false;     // the running processing run saves mails instead of attachments
   bool itemWindow = false;     // the running processing run works on one item window's mail
+  std::string runAction;       // the running processing run's action; "" takes the stored one
 
   std::string errorText;                  // lines of failed steps of a run
   std::vector<std::string> recordBuffer;  // attachment records of the mail being processed

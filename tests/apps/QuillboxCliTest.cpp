@@ -268,6 +268,31 @@ TEST(QuillboxCli, ProcessDeclinedConfirmationIsCancelledAndChangesNothing) {
   EXPECT_EQ(quillbox(home, {"--store", root.string(), "process", "--action", "shred"}).status, 2);
 }
 
+// An action given on the command line is for its run only: the next plain run (a cron job
+// answering yes) swaps out as the stored settings say, whether the one-off run was refused
+// (delete, answered No) or ran (replace).
+TEST(QuillboxCli, AOneOffActionIsNeverStored) {
+  for (const char* action : {"delete", "replace"}) {
+    test::TempDir home;
+    const auto root = home / "Mail";
+    deliver(root, "alternative-two-attachments.eml", "2.M2.host:2,S", 1700000200);
+    Result once = quillbox(home, {"--store", root.string(), "process", "--action", action,
+                                  "--folder", "\\\\Mail\\Inbox", "--subfolders"});
+    EXPECT_NE(once.status, 2) << action << once.err;
+    EXPECT_EQ(quillbox(home, {"settings", "get", "Settings", "Action"}).out, "SwapOut\n") << action;
+    EXPECT_EQ(quillbox(home, {"settings", "get", "Settings", "SwapOutProcessing"}).out, "\n")
+        << action;
+    EXPECT_EQ(quillbox(home, {"settings", "get", "Settings", "CheckBoxSubFolder"}).out, "False\n")
+        << action;
+
+    Result cron = quillbox(home, {"--store", root.string(), "--answer", "yes", "process"});
+    EXPECT_EQ(cron.status, 0) << action << cron.err << cron.out;
+    const auto filed = home / "Documents" / "Korvex" / "Quillbox";
+    EXPECT_EQ(filesNamed(filed, "report.pdf").size(), 1u) << action << ": filed, not deleted";
+    EXPECT_NE(mailFile(root).find("Quillbox.txt"), std::string::npos) << action;
+  }
+}
+
 TEST(QuillboxCli, ProcessWithFailedStepsExitsOneAndPrintsTheErrors) {
   test::TempDir home;
   const auto root = home / "Mail";
