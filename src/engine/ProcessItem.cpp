@@ -14,7 +14,10 @@ using swapout::Contains;
 // Items the run must not touch: personal mails unless the user allows them, signed mails
 // (except when whole mails are saved, which leaves them intact), and everything but mails.
 bool Skipped(AddinContext& ctx, const Ref<ol::OutlookItem>& item) {
-  if (SensitivityMail(ctx, item, false)) return true;
+  if (SensitivityMail(ctx, item, false)) {
+    ctx.state.sensitiveSkipped = true;  // the run's summary offers the option then
+    return true;
+  }
   if (!ctx.state.saveEmails && IsSignedMail(ctx, item)) return true;
   return !Contains(AsciiLower(item->MessageClass()), "ipm.note");
 }

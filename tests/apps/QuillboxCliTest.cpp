@@ -216,6 +216,27 @@ std::string mailFile(const std::filesystem::path& folder) {
   return text;
 }
 
+// Delivers a plain-text mail whose attachments are given by the parameters of their
+// Content-Disposition header and their bytes (sent as they are, 7bit).
+void deliverMail(const std::filesystem::path& folder, const std::string& baseName,
+                 const std::string& subject,
+                 const std::vector<std::pair<std::string, std::string>>& attachments,
+                 const std::string& moreHeaders = "") {
+  std::string mail =
+      "From: Tomas Reller <tomas@reller.example>\r\nTo: bob@example.com\r\n"
+      "Subject: " +
+      subject + "\r\nDate: Thu, 03 Dec 2026 14:30:00 +0000\r\n" + moreHeaders +
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+      "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHello.\r\n";
+  for (const auto& [disposition, bytes] : attachments) {
+    mail += "--b1\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; " +
+            disposition + "\r\nContent-Transfer-Encoding: 7bit\r\n\r\n" + bytes + "\r\n";
+  }
+  mail += "--b1--\r\n";
+  for (const char* sub : {"cur", "new", "tmp"}) std::filesystem::create_directories(folder / sub);
+  test::writeFile(folder / "cur" / (baseName + ":2,S"), mail);
+}
+
 TEST(QuillboxCli, ProcessFilesTheInboxAttachmentsAndLeavesCommentAndInfoFileInTheMail) {
   test::TempDir home;
   const auto root = home / "Mail";
@@ -291,6 +312,48 @@ TEST(QuillboxCli, AOneOffActionIsNeverStored) {
     EXPECT_EQ(filesNamed(filed, "report.pdf").size(), 1u) << action << ": filed, not deleted";
     EXPECT_NE(mailFile(root).find("Quillbox.txt"), std::string::npos) << action;
   }
+}
+
+// Attachments that stay in their mail for their names are named in the summary with the
+// reason; the question about sensitive e-mails comes only when one was passed over.
+TEST(QuillboxCli, AttachmentsLeftForTheirNamesAreToldAndNoSensitiveQuestion) {
+  struct Case {
+    std::string disposition;
+    std::string shown;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"filename=\"\"", "\"\"", "no file name"},
+      {"filename=\"   \"", "\"   \"", "no file name"},
+      // The store hands "." and ".." over as "_", and a name up to its NUL byte.
+      {"filename=\".\"", "\"_\"", "no file extension"},
+      {"filename=\"..\"", "\"_\"", "no file extension"},
+      {"filename=\"~\"", "\"~\"", "no file extension"},
+      {"filename=\"Quillbox.txt\"", "\"Quillbox.txt\"", "name of the info file"},
+      {"filename*=UTF-8''notes%00.pdf", "\"notes\"", "no file extension"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir home;
+    const auto root = home / "Mail";
+    deliverMail(root, "7.M7.host", "Odd name", {{c.disposition, "some notes"}});
+    Result run = quillbox(home, {"--store", root.string(), "process"});
+    EXPECT_EQ(run.status, 0) << c.disposition << run.err << run.out;
+    EXPECT_EQ(run.out.rfind("Processed e-mails: 0 of 1\n\nAttachments not processed:\n", 0), 0u)
+        << c.disposition << ": " << run.out;
+    EXPECT_NE(run.out.find(c.shown + " (Odd name): " + c.reason), std::string::npos)
+        << c.disposition << ": " << run.out;
+    EXPECT_EQ(run.out.find("sensible"), std::string::npos) << c.disposition << run.out;
+    EXPECT_EQ(run.err.find("sensible"), std::string::npos) << c.disposition << run.err;
+  }
+
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliverMail(root, "8.M8.host", "Private", {{"filename=\"plan.pdf\"", "%PDF"}},
+              "Sensitivity: Private\r\n");
+  Result sensitive = quillbox(home, {"--store", root.string(), "process"});
+  EXPECT_NE(sensitive.out.find("The option \"Process sensible e-mails\" is deacivated."),
+            std::string::npos)
+      << sensitive.out << sensitive.err;
 }
 
 TEST(QuillboxCli, ProcessWithFailedStepsExitsOneAndPrintsTheErrors) {
