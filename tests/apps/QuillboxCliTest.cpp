@@ -314,6 +314,26 @@ TEST(QuillboxCli, AOneOffActionIsNeverStored) {
   }
 }
 
+// A ";" in an attachment's name would split the record that names the filed file; the file is
+// filed as "report_v2.pdf", the record says so, and the import finds it again.
+TEST(QuillboxCli, ASemicolonInANameIsFiledAsTheRecordNamesIt) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliverMail(root, "6.M6.host", "Versions", {{"filename=\"report;v2.pdf\"", "%PDF-1.4 v2"}});
+  Result run = quillbox(home, {"--store", root.string(), "process"});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  const auto filed = home / "Documents" / "Korvex" / "Quillbox";
+  EXPECT_EQ(filesNamed(filed, "report_v2.pdf").size(), 1u);
+  EXPECT_TRUE(filesNamed(filed, "report;v2.pdf").empty());
+
+  Result replace = quillbox(home, {"--store", root.string(), "process", "--action", "replace"});
+  EXPECT_EQ(replace.status, 0) << replace.err << replace.out;
+  EXPECT_EQ(replace.out, "Processed e-mails: 1 of 1\n") << replace.err;
+  EXPECT_EQ(replace.err.find("Attachment not found"), std::string::npos) << replace.err;
+  EXPECT_NE(mailFile(root).find("filename=report_v2.pdf"), std::string::npos);
+  EXPECT_TRUE(filesNamed(filed, "report_v2.pdf").empty());
+}
+
 // Attachments that stay in their mail for their names are named in the summary with the
 // reason; the question about sensitive e-mails comes only when one was passed over.
 TEST(QuillboxCli, AttachmentsLeftForTheirNamesAreToldAndNoSensitiveQuestion) {
