@@ -314,6 +314,39 @@ TEST(QuillboxCli, AOneOffActionIsNeverStored) {
   }
 }
 
+// A received mail may carry an info file of its own making. Its records may name any file of
+// the user's; an import takes files from the attachment folders only, and asks (default No)
+// for any other, naming it. Mails this program processed are brought back without a question.
+TEST(QuillboxCli, ImportTakesNoFileOutsideTheAttachmentFoldersWithoutAsking) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  const auto secret = home / "secret.txt";
+  test::writeFile(secret, "top secret\n");
+  deliverMail(root, "5.M5.host", "Crafted",
+              {{"filename=\"Quillbox.txt\"",
+                "2026-12-01 10:00:00;saved;" + secret.string() + ";secret.txt;11;11 Byte;;;"}});
+  deliver(root, "alternative-two-attachments.eml", "2.M2.host:2,S", 1700000200);
+  ASSERT_EQ(quillbox(home, {"--store", root.string(), "process"}).status, 0);
+  const auto filed = home / "Documents" / "Korvex" / "Quillbox";
+  ASSERT_EQ(filesNamed(filed, "report.pdf").size(), 1u);
+
+  Result run = quillbox(home, {"--store", root.string(), "process", "--action", "replace"});
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+  const std::string question = "The e-mail refers to a file outside the attachment folders:";
+  const auto asked = run.err.find(question);
+  ASSERT_NE(asked, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(question, asked + 1), std::string::npos) << "asked once: " << run.err;
+  EXPECT_NE(run.err.find(secret.string(), asked), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("-> Yes/No: No (default)"), std::string::npos) << run.err;
+
+  EXPECT_EQ(test::readFile(secret), "top secret\n");
+  EXPECT_TRUE(filesNamed(home / ".local/share/Trash", "secret.txt").empty());
+  const std::string mails = mailFile(root);
+  EXPECT_EQ(mails.find("filename=secret.txt"), std::string::npos) << "not attached";
+  EXPECT_NE(mails.find("filename=report.pdf"), std::string::npos) << "own record imported";
+  EXPECT_TRUE(filesNamed(filed, "report.pdf").empty());
+}
+
 // A ";" in an attachment's name would split the record that names the filed file; the file is
 // filed as "report_v2.pdf", the record says so, and the import finds it again.
 TEST(QuillboxCli, ASemicolonInANameIsFiledAsTheRecordNamesIt) {
