@@ -7,7 +7,6 @@
 #include "forms/MessageBox.h"
 #include "host/Messages.h"
 #include "settings/ListText.h"
-#include "settings/RecipientSettings.h"
 #include "settings/SwapOutRules.h"
 #include "settings/WellKnownFolders.h"
 
