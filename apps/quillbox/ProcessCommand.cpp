@@ -203,6 +203,9 @@ int RunProcessCommand(const CommandLine& line, HostProgram& host, std::ostream& 
   ctx.settings.setBool("General", "SaveEmails", false);
   frmSwapOut* dialog = ShowFrmSwapOut(ctx, nullptr);
   if (!dialog) throw UsageError("the process-attachments dialog is open in another session");
+  // The command line's choices are for this run only: a cron job after a one-off
+  // "--action delete" must swap out as the stored settings say, not delete.
+  dialog->SetStoreChoices(false);
   if (ids.empty()) {
     chooseFolder(*dialog, line.has("--subfolders"));
   } else {

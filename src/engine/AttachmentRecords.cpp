@@ -1,5 +1,6 @@
 #include "engine/AttachmentRecords.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfenv>
 #include <cmath>
@@ -33,6 +34,15 @@ std::string nowText() {
   char buffer[32];
   std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
   return buffer;
+}
+
+// A field as a record may hold it: the filing cleans the names it writes, but a name, path or
+// printer that still carried the separator or a line break would shift every later field of
+// the record, or split it in two.
+std::string fieldText(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == ';' || c == '\r' || c == '\n'; }, '_');
+  return text;
 }
 
 bool isDefaultEntry(const std::string& entry) {
@@ -154,13 +164,13 @@ void AddAttachmentInfo(AddinContext& ctx, const std::string& action, const std::
     AttachmentRecord r;
     r[0] = nowText();
     r[1] = action;
-    r[2] = path;
-    r[3] = name.empty() ? fileNameOf(path) : name;
+    r[2] = fieldText(path);
+    r[3] = fieldText(name.empty() ? fileNameOf(path) : name);
     r[4] = std::to_string(size);
     r[5] = GetFileSizeAsString(size, ctx.platform.locale.decimalSeparator());
     r[6] = ctx.platform.digest.md5OfFile(path);
-    r[7] = extra;
-    r[8] = isDefaultEntry(entry) ? "" : entry;
+    r[7] = fieldText(extra);
+    r[8] = fieldText(isDefaultEntry(entry) ? "" : entry);
     ctx.state.recordBuffer.insert(ctx.state.recordBuffer.begin(), r.line());
   } catch (const std::exception&) {
     // A record that cannot be made is left out; the filing itself has happened.

@@ -12,11 +12,12 @@ namespace {
 constexpr char kSeparator = '/';
 
 // The characters that Windows forbids in a name, plus "#", which breaks the file: links of the
-// attachment comment. "/" is our separator; "\" is Windows' one, so a filed tree copied there
-// must not hold it either.
-constexpr std::string_view kAlwaysInvalid = "/\\:<>|#\"";
+// attachment comment, and ";", which separates the fields of an attachment record (a filed
+// name that kept it would not be found again through its record). "/" is our separator; "\" is
+// Windows' one, so a filed tree copied there must not hold it either.
+constexpr std::string_view kAlwaysInvalid = "/\\:<>|#\";";
 constexpr std::string_view kWildcards = "?*";
-constexpr std::string_view kReplaced = "?/\\:<>|#\"*";
+constexpr std::string_view kReplaced = "?/\\:<>|#\";*";
 
 bool isControl(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -115,7 +116,8 @@ void InvalidPath(std::string& path) {
   cleaned.reserve(path.size());
   for (char c : path) {
     if (c == '\'') continue;
-    const bool invalid = std::string_view("?<>|\"*:\\").find(c) != std::string_view::npos;
+    // ";" as in names: a filed path goes whole into an attachment record.
+    const bool invalid = std::string_view("?<>|\"*:\\;").find(c) != std::string_view::npos;
     cleaned += invalid || isControl(c) ? '_' : c;
   }
   // A level named like a device could not be copied to Windows; give it the same "_" a file of

@@ -17,7 +17,7 @@ std::string FileNameOf(const std::string& path);
 std::string FolderOf(const std::string& path);
 
 // Cleans a file name in place; true when it held an invalid character or was an unsafe name.
-// Any of "/", "\", ":", "<", ">", "|", "#", the double quote or a control character (with
+// Any of "/", "\", ":", "<", ">", "|", "#", ";", the double quote or a control character (with
 // `wildcardsInvalid` also "?" and "*") turns all of them, "?" and "*" included, into "_"; so with
 // `wildcardsInvalid` false a name whose only invalid characters are "?" or "*" stays as it is.
 // Names from a mail must also stay inside their folder and copy to any file system: a name of
@@ -28,8 +28,8 @@ bool InvalidFileName(std::string& name, bool wildcardsInvalid);
 // The character rules of InvalidFileName alone, for parts that are joined into a name later
 // (a prefix, a separator, a rule's name pattern), where a lone "." or a leading dot is fine.
 bool InvalidNamePart(std::string& part, bool wildcardsInvalid);
-// Cleans a folder path in place: "?", "<", ">", "|", the double quote, "*", ":", "\" and control
-// characters become "_", apostrophes go; the separator stays. A level named like a reserved
+// Cleans a folder path in place: "?", "<", ">", "|", the double quote, "*", ":", "\", ";" and
+// control characters become "_", apostrophes go; the separator stays. A level named like a reserved
 // device gets a leading "_".
 void InvalidPath(std::string& path);
 

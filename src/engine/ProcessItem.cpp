@@ -14,7 +14,10 @@ using swapout::Contains;
 // Items the run must not touch: personal mails unless the user allows them, signed mails
 // (except when whole mails are saved, which leaves them intact), and everything but mails.
 bool Skipped(AddinContext& ctx, const Ref<ol::OutlookItem>& item) {
-  if (SensitivityMail(ctx, item, false)) return true;
+  if (SensitivityMail(ctx, item, false)) {
+    ctx.state.sensitiveSkipped = true;  // the run's summary offers the option then
+    return true;
+  }
   if (!ctx.state.saveEmails && IsSignedMail(ctx, item)) return true;
   return !Contains(AsciiLower(item->MessageClass()), "ipm.note");
 }
@@ -62,7 +65,10 @@ void ProcessItem(AddinContext& ctx, const Ref<ol::OutlookItem>& item, long& coun
     if (!item || Skipped(ctx, item)) return;
     if (ctx.state.saveEmails) return SaveWholeMail(ctx, item, count);
     auto mail = std::dynamic_pointer_cast<ol::MailItem>(item);
-    if (mail && RunAction(ctx, ctx.settings.get("Settings", "Action"), mail)) ++count;
+    // A run carries its own action; the stored one serves the callers outside a run.
+    const std::string action =
+        ctx.state.runAction.empty() ? ctx.settings.get("Settings", "Action") : ctx.state.runAction;
+    if (mail && RunAction(ctx, action, mail)) ++count;
   } catch (const std::exception& error) {
     // One mail that cannot be worked on must not end the run; the summary names it.
     std::string subject;

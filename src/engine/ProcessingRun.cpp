@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/ItemTests.h"
+#include "engine/SkippedAttachments.h"
 #include "forms/MessageBox.h"
 #include "host/Messages.h"
 
@@ -35,6 +36,20 @@ std::string folderPathOf(const Ref<ol::OutlookItem>& item) {
   }
 }
 
+// The run's own action holds for its mails and ends with it, whichever way the run ends.
+class RunActionScope {
+ public:
+  RunActionScope(AddinState& state, const std::string& action) : state_(state) {
+    state_.runAction = action;
+  }
+  ~RunActionScope() { state_.runAction.clear(); }
+  RunActionScope(const RunActionScope&) = delete;
+  RunActionScope& operator=(const RunActionScope&) = delete;
+
+ private:
+  AddinState& state_;
+};
+
 }  // namespace
 
 ProcessingRun::ProcessingRun(AddinContext& ctx, ItemStep step)
@@ -51,6 +66,10 @@ RunResult ProcessingRun::Start(const ProcessOptions& options) {
   ctx.state.saveEmails = options.saveEmails;
   ctx.state.cancel = false;
   ctx.state.itemWindow = false;
+  ctx.state.sensitiveSkipped = false;
+  ctx.state.skippedAttachments.clear();
+  ctx.state.skippedAttachmentCount = 0;
+  RunActionScope action(ctx.state, options.action);
 
   if (options.scope == RunScope::ItemWindow) {
     ctx.state.itemWindow = true;
@@ -248,7 +267,9 @@ void ProcessingRun::Tell(RunResult& result, const std::string& text, int style) 
 
 void ProcessingRun::Summary(const ProcessOptions& options, RunResult& result) {
   AddinContext& ctx = ctx_;
-  const std::string counted = countText(ctx, result.processed, result.total);
+  // Attachments left for their names are told with the count, so no run ends silently on them.
+  const std::string skipped = SkippedAttachmentsText(ctx);
+  const std::string counted = countText(ctx, result.processed, result.total) + skipped;
   const bool successMessage = ctx.settings.getBool("SaveEmails", "CheckBoxSuccessMessage");
   const bool sensitive = ctx.settings.getBool("Options", "OptionsCheckBoxSensitivity");
   result.message = counted;
@@ -258,8 +279,10 @@ void ProcessingRun::Summary(const ProcessOptions& options, RunResult& result) {
                                         "Do you want to see the errors?");
     result.message = prompt;
     if (MsgBox(ctx, prompt, vbYesNo + vbExclamation) == vbYes) ShowErrors(ctx, result.errors);
-  } else if (result.processed > 0 || sensitive) {
-    if (successMessage && (result.total > 1 || options.saveEmails)) {
+  } else if (result.processed > 0 || sensitive || !ctx.state.sensitiveSkipped) {
+    // The option is offered only when it would have changed something: a sensitive mail was
+    // passed over.
+    if (successMessage && (result.total > 1 || options.saveEmails || !skipped.empty())) {
       MsgBox(ctx, counted, vbInformation);
     }
     if (options.saveEmails && result.total == 1 && options.closeDialog) options.closeDialog();

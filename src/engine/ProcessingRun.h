@@ -19,10 +19,12 @@ using ItemStep = std::function<void(AddinContext&, const Ref<ol::OutlookItem>&, 
 
 enum class RunScope { ItemWindow, Selection, ActualFolder, Folder };
 
-// Where the run takes its mails from and how it shows itself; the action and its options are
-// read from the settings by the per-mail step.
+// Where the run takes its mails from, what it does to them and how it shows itself; the
+// action's options are read from the settings by the per-mail step.
 struct ProcessOptions {
   RunScope scope = RunScope::Folder;
+  // "SwapOut", "Replace", "Remove", "Delete" or "RestoreTxt"; "" runs the stored "Action".
+  std::string action;
   Ref<ol::Inspector> inspector;  // the item window (ItemWindow)
   Ref<ol::Explorer> explorer;    // whose selection or current folder
   bool actualSubFolders = false;

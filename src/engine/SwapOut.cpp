@@ -10,6 +10,7 @@
 #include "engine/Filing.h"
 #include "engine/ItemTests.h"
 #include "engine/PathTemplate.h"
+#include "engine/SkippedAttachments.h"
 #include "engine/SwapOutSteps.h"
 #include "forms/MessageBox.h"
 #include "host/Messages.h"
@@ -37,6 +38,7 @@ struct Walk {
   bool ctrl = false;
   bool manualSave = false;
   bool listActive = false;
+  int format = ol::olFormatUnspecified;  // the body's
   std::vector<std::string> doNotProcess;
 };
 
@@ -50,19 +52,42 @@ std::vector<std::string> DoNotProcessList(const std::string& text) {
   return settings::SplitList(list);
 }
 
-// Whether the walk passes an attachment by: the info file, listed types, link files without
-// content of their own, and what the modifier keys leave out (Ctrl: only embedded pictures
-// and items; neither key: only attached files and messages; Shift: everything).
-bool PassedBy(AddinContext& ctx, const Walk& walk, const Ref<ol::Attachment>& attachment,
-              const std::string& name, const std::string& ext) {
-  if (AsciiLower(name) == AsciiLower(kInfoFileName)) return true;
+// Whether the walk passes an attachment by for what it is rather than its name: listed types,
+// and what the modifier keys leave out (Ctrl: only embedded pictures and items; neither key:
+// only attached files and messages; Shift: everything).
+bool LeftOutByKind(AddinContext& ctx, const Walk& walk, const Ref<ol::Attachment>& attachment,
+                   const std::string& ext) {
   if (!walk.ignore && walk.listActive && DoNotProcess(ext, walk.doNotProcess)) return true;
-  if (ext.empty() || ext == "drv") return true;
   const int type = attachment->Type();
   const bool fileOrItem = type == ol::olByValue || type == ol::olEmbeddeditem;
   if (walk.ctrl) return fileOrItem && !IsEmbedded(ctx, walk.mail, attachment);
   if (!walk.shift) return !fileOrItem || IsEmbedded(ctx, walk.mail, attachment);
   return false;
+}
+
+// Whether the mail carries this program's attachment comment: then its info file is ours.
+bool CarriesComment(const Walk& walk) {
+  try {
+    const std::string body =
+        walk.format == ol::olFormatHTML ? walk.mail->HTMLBody() : walk.mail->Body();
+    return Contains(AsciiLower(body), "quillbox");
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Whether the walk passes an attachment by: for its name (the info file, link files without
+// content of their own, names without an extension) or for its kind. An attachment that only
+// its name keeps in the mail is noted for the summary.
+bool PassedBy(AddinContext& ctx, const Walk& walk, const Ref<ol::Attachment>& attachment,
+              const std::string& name, const std::string& ext) {
+  const bool infoFileName = AsciiLower(name) == AsciiLower(kInfoFileName);
+  const NameSkip skip = SkippedForName(name, ext, infoFileName && CarriesComment(walk));
+  if (skip == NameSkip::None) return LeftOutByKind(ctx, walk, attachment, ext);
+  if (skip != NameSkip::Quietly && !LeftOutByKind(ctx, walk, attachment, ext)) {
+    NoteSkippedAttachment(ctx, walk.mail, name, skip);
+  }
+  return true;
 }
 
 // The result words of one attachment.
@@ -158,6 +183,7 @@ bool SwapOutAttachments(AddinContext& ctx, Walk& walk, std::string& errorText, l
   bool changed = false;
   const int format = GetBodyFormat(ctx, walk.mail);
   if (format == ol::olFormatRichText || format == ol::olFormatUnspecified) return false;
+  walk.format = format;
   line = 70;
   settings::ReceiveSet set = settings::ChooseReceiveSet(
       ctx.settings, GetSenderAddress(ctx, walk.mail), ctx.state.language);

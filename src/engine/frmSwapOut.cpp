@@ -107,7 +107,7 @@ frmSwapOut::frmSwapOut(AddinContext& ctx, Ref<ol::Inspector> inspector, ItemStep
     scope->Click.connect([this] { SetProcessControls(); });
   }
   MultiPageSwapOut.Change.connect([this] {
-    if (!ctx_.state.loading) {
+    if (Storing()) {
       ctx_.settings.set("Settings", "SwapOutPage", std::to_string(MultiPageSwapOut.value()));
     }
   });
@@ -250,6 +250,8 @@ void frmSwapOut::ShowChosenFolder() {
   } else {
     folder = GetOutlookFolder(ctx, chosen.entryId, chosen.storeId);
   }
+  chosenEntryId_ = chosen.entryId;
+  chosenStoreId_ = chosen.storeId;
   TextBoxFolder.setText(chosen.folderPath);
   topFolder_ = false;
   try {
@@ -288,13 +290,18 @@ void frmSwapOut::EnableControls(bool enabled) {
   SetRTFControls();
 }
 
+// Nothing is stored while the dialog fills itself, nor for a run whose choices are its own.
+bool frmSwapOut::Storing() const {
+  return storeChoices_ && !ctx_.state.loading;
+}
+
 void frmSwapOut::StoreAction(const char* action) {
   ApplyActionControls();
-  if (!ctx_.state.loading) ctx_.settings.set("Settings", "Action", action);
+  if (Storing()) ctx_.settings.set("Settings", "Action", action);
 }
 
 void frmSwapOut::StoreCheckBox(CheckBox& box) {
-  if (!ctx_.state.loading) ctx_.settings.setBool("Settings", box.name(), box.value());
+  if (Storing()) ctx_.settings.setBool("Settings", box.name(), box.value());
 }
 
 std::string frmSwapOut::Scope() const {
@@ -386,8 +393,12 @@ void frmSwapOut::CommandButtonFolder_Click() {
       return;
     }
     TextBoxFolder.setText(path);
-    settings::WriteProfileFolder(ctx.settings, "Settings", profileName(ctx), "TextBoxFolder",
-                                 {stored.text, folder->EntryID(), folder->StoreID(), path});
+    chosenEntryId_ = folder->EntryID();
+    chosenStoreId_ = folder->StoreID();
+    if (storeChoices_) {
+      settings::WriteProfileFolder(ctx.settings, "Settings", profileName(ctx), "TextBoxFolder",
+                                   {stored.text, chosenEntryId_, chosenStoreId_, path});
+    }
     topFolder_ = !folder->Parent();
     if (topFolder_) CheckBoxSubFolder.setValue(true);
     CheckBoxSubFolder.setLocked(topFolder_);
@@ -399,6 +410,7 @@ void frmSwapOut::CommandButtonFolder_Click() {
 ProcessOptions frmSwapOut::RunOptions(bool saveEmails) {
   AddinContext& ctx = ctx_;
   ProcessOptions options;
+  options.action = Action();
   options.saveEmails = saveEmails;
   options.debug = ctx.settings.getBool("General", "Debug");
   options.explorer = Explorer();
@@ -413,18 +425,16 @@ ProcessOptions frmSwapOut::RunOptions(bool saveEmails) {
     options.scope = RunScope::ActualFolder;
   } else {
     options.scope = RunScope::Folder;
-    settings::ProfileFolder chosen =
-        settings::ReadProfileFolder(ctx.settings, "Settings", profileName(ctx), "TextBoxFolder");
-    if (chosen.entryId.empty()) {
+    options.folderEntryId = chosenEntryId_;
+    options.folderStoreId = chosenStoreId_;
+    if (options.folderEntryId.empty()) {
       try {
         Ref<ol::Folder> sent = ctx.application->Session()->GetDefaultFolder(ol::olFolderSentMail);
-        chosen.entryId = sent->EntryID();
-        chosen.storeId = sent->StoreID();
+        options.folderEntryId = sent->EntryID();
+        options.folderStoreId = sent->StoreID();
       } catch (const std::exception&) {
       }
     }
-    options.folderEntryId = chosen.entryId;
-    options.folderStoreId = chosen.storeId;
   }
   options.enableDialog = [this](bool enabled) { EnableControls(enabled); };
   options.closeDialog = [this] { unload(); };
@@ -465,13 +475,14 @@ void frmSwapOut::UserForm_QueryClose(bool&, int) {
 void frmSwapOut::ExitSwapOutForm() {
   AddinContext& ctx = ctx_;
   ctx.settings.set("SaveEmails", "LastSearch", "");
+  inspector_.reset();
+  if (!storeChoices_) return;
   ctx.settings.set("Settings", "SwapOutProcessing", Scope());
   // Restoring info files is never preselected: a second run by mistake is no repair.
   if (ctx.settings.get("Settings", "Action") == "RestoreTxt") {
     ctx.settings.set("Settings", "Action", "SwapOut");
   }
   if (CheckBoxDoNotSaveSetting.value()) ctx.settings.setBool("Settings", "CheckBoxRTF2HTML", false);
-  inspector_.reset();
 }
 
 frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector, ItemStep step) {

@@ -28,6 +28,10 @@ class frmSwapOut : public forms::Form {
   ProcessOptions RunOptions(bool saveEmails);
   // What the last run did; nothing before the first.
   const RunResult& LastRun() const { return lastRun_; }
+  // Choices made for one run only (the command line's): with false the dialog stores none of
+  // them, neither at a click nor at closing, and the run takes its action and folder from the
+  // controls alone. A person's dialog stores every choice at once (the default).
+  void SetStoreChoices(bool store) { storeChoices_ = store; }
 
  protected:
   void UserForm_Initialize() override;
@@ -42,6 +46,7 @@ class frmSwapOut : public forms::Form {
   void EnableControls(bool enabled);
   void StoreAction(const char* action);
   void StoreCheckBox(forms::CheckBox& box);
+  bool Storing() const;
   std::string Scope() const;
   std::string Action() const;
   Ref<ol::Explorer> Explorer() const;
@@ -59,6 +64,10 @@ class frmSwapOut : public forms::Form {
   ItemStep step_;
   bool saveEmails_ = false;
   bool topFolder_ = false;
+  bool storeChoices_ = true;
+  // The folder the "Folder" scope runs on: the stored one at opening, then the one picked.
+  std::string chosenEntryId_;
+  std::string chosenStoreId_;
   RunResult lastRun_;
 
   forms::MultiPage& MultiPageSwapOut;

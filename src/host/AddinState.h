@@ -20,9 +20,16 @@ struct AddinState {
   bool cancel = false;         // the user cancelled the running work
   bool saveEmails = false;     // the running processing run saves mails instead of attachments
   bool itemWindow = false;     // the running processing run works on one item window's mail
+  std::string runAction;       // the running processing run's action; "" takes the stored one
 
-  std::string errorText;                  // lines of failed steps of a run
-  std::error_code infoFileError;          // why the mail's info file could not be written
+  std::string errorText;          // lines of failed steps of a run
+  std::error_code infoFileError;  // why the mail's info file could not be written
+  // What a run left alone and tells in its summary: whether a sensitive mail was passed over,
+  // the first attachments left in their mails for their names (each line names the attachment,
+  // its mail and why) and how many there were in all.
+  bool sensitiveSkipped = false;
+  std::vector<std::string> skippedAttachments;
+  long skippedAttachmentCount = 0;
   std::vector<std::string> recordBuffer;  // attachment records of the mail being processed
   long timerId = 0;                       // the one-shot timer, 0 when none runs
 

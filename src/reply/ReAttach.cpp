@@ -11,6 +11,7 @@
 #include "engine/FileOperations.h"
 #include "engine/ItemTests.h"
 #include "forms/Controls.h"
+#include "reply/AttachmentFolders.h"
 
 namespace qb {
 
@@ -63,6 +64,16 @@ void deleteAttachmentNamed(const Ref<ol::Attachments>& attachments, const std::s
       return;
     }
   }
+}
+
+// A file outside the attachment folders is never taken silently, nor one whose digest differs
+// from the one its record holds (a record without one says nothing about the file). The
+// folders are read per record: a file the user has just located adds its folder to them.
+StoredFileDoubt doubtAbout(AddinContext& ctx, const std::string& path, const std::string& digest,
+                           const std::string& recordedDigest) {
+  if (!LiesInFolders(path, AttachmentFolders(ctx))) return StoredFileDoubt::Outside;
+  if (!recordedDigest.empty() && !sameText(digest, recordedDigest)) return StoredFileDoubt::Changed;
+  return StoredFileDoubt::None;
 }
 
 // Holds the re-attach guard for the life of a ReAttach call, whichever way it ends.
@@ -119,7 +130,14 @@ Reattacher::Outcome Reattacher::reattach(const AttachmentRecord& record) {
   if (!FindAttachment(ctx_, path, ignoreMissing_)) return Outcome::Next;
   line_ = 50;
   // Taken where the file was found: a moved file is no changed file.
-  const bool changed = !onlyChanged_ || !sameText(GetHashFromFile(ctx_, path), record[6]);
+  const std::string digest = GetHashFromFile(ctx_, path);
+  const bool changed = !onlyChanged_ || !sameText(digest, record[6]);
+  line_ = 55;
+  // The record came with the mail: a file it names that this program did not file for it
+  // stays where it is unless the user says otherwise, as a file that is not found does.
+  // Bringing back only changed files expects their digests to differ.
+  const StoredFileDoubt doubt = doubtAbout(ctx_, path, digest, onlyChanged_ ? "" : record[6]);
+  if (!ConfirmStoredFile(ctx_, path, doubt, !keepsStoredFile(action))) return Outcome::Next;
   line_ = 60;
   const std::string copy = GetTempFile(ctx_, path, name);
   if (copy.empty()) return Outcome::Stop;

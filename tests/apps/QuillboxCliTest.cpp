@@ -216,6 +216,27 @@ std::string mailFile(const std::filesystem::path& folder) {
   return text;
 }
 
+// Delivers a plain-text mail whose attachments are given by the parameters of their
+// Content-Disposition header and their bytes (sent as they are, 7bit).
+void deliverMail(const std::filesystem::path& folder, const std::string& baseName,
+                 const std::string& subject,
+                 const std::vector<std::pair<std::string, std::string>>& attachments,
+                 const std::string& moreHeaders = "") {
+  std::string mail =
+      "From: Tomas Reller <tomas@reller.example>\r\nTo: bob@example.com\r\n"
+      "Subject: " +
+      subject + "\r\nDate: Thu, 03 Dec 2026 14:30:00 +0000\r\n" + moreHeaders +
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+      "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHello.\r\n";
+  for (const auto& [disposition, bytes] : attachments) {
+    mail += "--b1\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; " +
+            disposition + "\r\nContent-Transfer-Encoding: 7bit\r\n\r\n" + bytes + "\r\n";
+  }
+  mail += "--b1--\r\n";
+  for (const char* sub : {"cur", "new", "tmp"}) std::filesystem::create_directories(folder / sub);
+  test::writeFile(folder / "cur" / (baseName + ":2,S"), mail);
+}
+
 TEST(QuillboxCli, ProcessFilesTheInboxAttachmentsAndLeavesCommentAndInfoFileInTheMail) {
   test::TempDir home;
   const auto root = home / "Mail";
@@ -266,6 +287,126 @@ TEST(QuillboxCli, ProcessDeclinedConfirmationIsCancelledAndChangesNothing) {
   EXPECT_EQ(yes.status, 0) << yes.err << yes.out;
   EXPECT_EQ(mailFile(root).find("filename=\"report.pdf\""), std::string::npos);
   EXPECT_EQ(quillbox(home, {"--store", root.string(), "process", "--action", "shred"}).status, 2);
+}
+
+// An action given on the command line is for its run only: the next plain run (a cron job
+// answering yes) swaps out as the stored settings say, whether the one-off run was refused
+// (delete, answered No) or ran (replace).
+TEST(QuillboxCli, AOneOffActionIsNeverStored) {
+  for (const char* action : {"delete", "replace"}) {
+    test::TempDir home;
+    const auto root = home / "Mail";
+    deliver(root, "alternative-two-attachments.eml", "2.M2.host:2,S", 1700000200);
+    Result once = quillbox(home, {"--store", root.string(), "process", "--action", action,
+                                  "--folder", "\\\\Mail\\Inbox", "--subfolders"});
+    EXPECT_NE(once.status, 2) << action << once.err;
+    EXPECT_EQ(quillbox(home, {"settings", "get", "Settings", "Action"}).out, "SwapOut\n") << action;
+    EXPECT_EQ(quillbox(home, {"settings", "get", "Settings", "SwapOutProcessing"}).out, "\n")
+        << action;
+    EXPECT_EQ(quillbox(home, {"settings", "get", "Settings", "CheckBoxSubFolder"}).out, "False\n")
+        << action;
+
+    Result cron = quillbox(home, {"--store", root.string(), "--answer", "yes", "process"});
+    EXPECT_EQ(cron.status, 0) << action << cron.err << cron.out;
+    const auto filed = home / "Documents" / "Korvex" / "Quillbox";
+    EXPECT_EQ(filesNamed(filed, "report.pdf").size(), 1u) << action << ": filed, not deleted";
+    EXPECT_NE(mailFile(root).find("Quillbox.txt"), std::string::npos) << action;
+  }
+}
+
+// A received mail may carry an info file of its own making. Its records may name any file of
+// the user's; an import takes files from the attachment folders only, and asks (default No)
+// for any other, naming it. Mails this program processed are brought back without a question.
+TEST(QuillboxCli, ImportTakesNoFileOutsideTheAttachmentFoldersWithoutAsking) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  const auto secret = home / "secret.txt";
+  test::writeFile(secret, "top secret\n");
+  deliverMail(root, "5.M5.host", "Crafted",
+              {{"filename=\"Quillbox.txt\"",
+                "2026-12-01 10:00:00;saved;" + secret.string() + ";secret.txt;11;11 Byte;;;"}});
+  deliver(root, "alternative-two-attachments.eml", "2.M2.host:2,S", 1700000200);
+  ASSERT_EQ(quillbox(home, {"--store", root.string(), "process"}).status, 0);
+  const auto filed = home / "Documents" / "Korvex" / "Quillbox";
+  ASSERT_EQ(filesNamed(filed, "report.pdf").size(), 1u);
+
+  Result run = quillbox(home, {"--store", root.string(), "process", "--action", "replace"});
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+  const std::string question = "The e-mail refers to a file outside the attachment folders:";
+  const auto asked = run.err.find(question);
+  ASSERT_NE(asked, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(question, asked + 1), std::string::npos) << "asked once: " << run.err;
+  EXPECT_NE(run.err.find(secret.string(), asked), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("-> Yes/No: No (default)"), std::string::npos) << run.err;
+
+  EXPECT_EQ(test::readFile(secret), "top secret\n");
+  EXPECT_TRUE(filesNamed(home / ".local/share/Trash", "secret.txt").empty());
+  const std::string mails = mailFile(root);
+  EXPECT_EQ(mails.find("filename=secret.txt"), std::string::npos) << "not attached";
+  EXPECT_NE(mails.find("filename=report.pdf"), std::string::npos) << "own record imported";
+  EXPECT_TRUE(filesNamed(filed, "report.pdf").empty());
+}
+
+// A ";" in an attachment's name would split the record that names the filed file; the file is
+// filed as "report_v2.pdf", the record says so, and the import finds it again.
+TEST(QuillboxCli, ASemicolonInANameIsFiledAsTheRecordNamesIt) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliverMail(root, "6.M6.host", "Versions", {{"filename=\"report;v2.pdf\"", "%PDF-1.4 v2"}});
+  Result run = quillbox(home, {"--store", root.string(), "process"});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  const auto filed = home / "Documents" / "Korvex" / "Quillbox";
+  EXPECT_EQ(filesNamed(filed, "report_v2.pdf").size(), 1u);
+  EXPECT_TRUE(filesNamed(filed, "report;v2.pdf").empty());
+
+  Result replace = quillbox(home, {"--store", root.string(), "process", "--action", "replace"});
+  EXPECT_EQ(replace.status, 0) << replace.err << replace.out;
+  EXPECT_EQ(replace.out, "Processed e-mails: 1 of 1\n") << replace.err;
+  EXPECT_EQ(replace.err.find("Attachment not found"), std::string::npos) << replace.err;
+  EXPECT_NE(mailFile(root).find("filename=report_v2.pdf"), std::string::npos);
+  EXPECT_TRUE(filesNamed(filed, "report_v2.pdf").empty());
+}
+
+// Attachments that stay in their mail for their names are named in the summary with the
+// reason; the question about sensitive e-mails comes only when one was passed over.
+TEST(QuillboxCli, AttachmentsLeftForTheirNamesAreToldAndNoSensitiveQuestion) {
+  struct Case {
+    std::string disposition;
+    std::string shown;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"filename=\"\"", "\"\"", "no file name"},
+      {"filename=\"   \"", "\"   \"", "no file name"},
+      // The store hands "." and ".." over as "_", and a name up to its NUL byte.
+      {"filename=\".\"", "\"_\"", "no file extension"},
+      {"filename=\"..\"", "\"_\"", "no file extension"},
+      {"filename=\"~\"", "\"~\"", "no file extension"},
+      {"filename=\"Quillbox.txt\"", "\"Quillbox.txt\"", "name of the info file"},
+      {"filename*=UTF-8''notes%00.pdf", "\"notes\"", "no file extension"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir home;
+    const auto root = home / "Mail";
+    deliverMail(root, "7.M7.host", "Odd name", {{c.disposition, "some notes"}});
+    Result run = quillbox(home, {"--store", root.string(), "process"});
+    EXPECT_EQ(run.status, 0) << c.disposition << run.err << run.out;
+    EXPECT_EQ(run.out.rfind("Processed e-mails: 0 of 1\n\nAttachments not processed:\n", 0), 0u)
+        << c.disposition << ": " << run.out;
+    EXPECT_NE(run.out.find(c.shown + " (Odd name): " + c.reason), std::string::npos)
+        << c.disposition << ": " << run.out;
+    EXPECT_EQ(run.out.find("sensible"), std::string::npos) << c.disposition << run.out;
+    EXPECT_EQ(run.err.find("sensible"), std::string::npos) << c.disposition << run.err;
+  }
+
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliverMail(root, "8.M8.host", "Private", {{"filename=\"plan.pdf\"", "%PDF"}},
+              "Sensitivity: Private\r\n");
+  Result sensitive = quillbox(home, {"--store", root.string(), "process"});
+  EXPECT_NE(sensitive.out.find("The option \"Process sensible e-mails\" is deacivated."),
+            std::string::npos)
+      << sensitive.out << sensitive.err;
 }
 
 TEST(QuillboxCli, ProcessWithFailedStepsExitsOneAndPrintsTheErrors) {

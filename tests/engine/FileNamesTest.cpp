@@ -67,6 +67,9 @@ TEST(FileNames, InvalidFileNameReplacesWhatWindowsForbids) {
       {"Why?: now.txt", false, "Why__ now.txt", true},
       {"a*b|c", false, "a_b_c", true},
       {"a/b\\c:d<e>f|g#h\"i", false, "a_b_c_d_e_f_g_h_i", true},
+      // ";" separates the fields of the record that names the filed file.
+      {"report;v2.pdf", false, "report_v2.pdf", true},
+      {"Why?;.txt", false, "Why__.txt", true},
       {"Ünïcödé ß.txt", false, "Ünïcödé ß.txt", false},
       {"", false, "", false},
   };
@@ -126,7 +129,7 @@ TEST(FileNames, NamePartsKeepTheirDots) {
   const NameCase cases[] = {
       {".", true, ".", false},        {" - ", true, " - ", false},   {".pdf", false, ".pdf", false},
       {"CON", true, "CON", false},    {"a:b", true, "a_b", true},    {"Why?", true, "Why_", true},
-      {"Why?", false, "Why?", false}, {"tab\t", true, "tab_", true},
+      {"Why?", false, "Why?", false}, {"tab\t", true, "tab_", true}, {" ; ", true, " _ ", true},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.input);
@@ -147,6 +150,7 @@ TEST(FileNames, InvalidPathKeepsTheSeparators) {
       {"/home/erika/.config/Quillbox/", "/home/erika/.config/Quillbox/"},
       {"/home/erika/con/Aux.d/COM3", "/home/erika/_con/_Aux.d/_COM3"},
       {"/home/erika/Console/", "/home/erika/Console/"},
+      {"/home/erika/Projects;2024/", "/home/erika/Projects_2024/"},
       {"", ""},
   };
   for (const auto& [input, expected] : cases) {

@@ -44,6 +44,9 @@ class FormatsFixture : public ::testing::Test {
 
   AddinContext& start(const EnvironmentOptions& options) {
     ctx = nullptr;
+    // The old installation goes first: it puts HOME and the XDG folders back as it found them,
+    // which must not undo the new one's.
+    env.reset();
     env = std::make_unique<AddinEnvironment>(options);
     env->attach();
     ctx = &env->ctx();

@@ -166,15 +166,26 @@ TEST_F(ProcessingRunTest, ShowErrorsReplacesTheOldLogAndOpensNothingWithoutEntri
   EXPECT_NE(readFile(log).find("✓"), std::string::npos);
 }
 
-TEST_F(ProcessingRunTest, NoMailChangedOffersTheSensitiveMailOption) {
+// The option is offered when no mail changed because a sensitive mail was passed over; a run
+// that passed none over (its mails held only attachments it leaves alone) has nothing to offer.
+TEST_F(ProcessingRunTest, NoMailChangedOffersTheSensitiveMailOptionOnlyWhenOneWasPassedOver) {
   deliver(testMail("Private"));
-  ItemStep nothing = [](AddinContext&, const Ref<ol::OutlookItem>&, long&) {};
-  env.ui.answerMsgBox(vbYes, "\"Process sensible e-mails\" is deacivated");
-  ProcessOptions options = actualFolder(false);
-  options.explorer = explorer;
-  RunResult result = ProcessingRun(ctx(), nothing).Start(options);
-  EXPECT_EQ(result.processed, 0);
-  EXPECT_TRUE(ctx().settings.getBool("Options", "OptionsCheckBoxSensitivity"));
+  for (const bool passedOver : {false, true}) {
+    SCOPED_TRACE(passedOver ? "a sensitive mail passed over" : "none passed over");
+    ItemStep step = [passedOver](AddinContext& c, const Ref<ol::OutlookItem>&, long&) {
+      if (passedOver) c.state.sensitiveSkipped = true;
+    };
+    if (passedOver) env.ui.answerMsgBox(vbYes, "\"Process sensible e-mails\" is deacivated");
+    ProcessOptions options = actualFolder(false);
+    options.explorer = explorer;
+    RunResult result = ProcessingRun(ctx(), step).Start(options);
+    EXPECT_EQ(result.processed, 0);
+    EXPECT_EQ(ctx().settings.getBool("Options", "OptionsCheckBoxSensitivity"), passedOver);
+    EXPECT_EQ(messages().size(), passedOver ? 1u : 0u);
+    if (!passedOver) {
+      EXPECT_EQ(result.message, "Processed e-mails: 0 of 1");
+    }
+  }
   EXPECT_EQ(lastBox().defaultButton, 2);
   EXPECT_EQ(lastBox().icon, "information");
   env.ui.verify();

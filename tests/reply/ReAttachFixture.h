@@ -18,9 +18,9 @@ namespace qb::test {
 // carrying the comment and the info file that record them.
 class ReAttachFixture : public FormatsFixture {
  protected:
-  // Writes a stored file under the documents folder; the full path.
+  // Writes a stored file under the user folder, where the filing puts them; the full path.
   std::string storeFile(const std::string& relative, const std::string& bytes) {
-    const std::filesystem::path path = dir / "Documents" / relative;
+    const std::filesystem::path path = dir / "Documents" / "Korvex" / "Quillbox" / relative;
     writeFile(path, bytes);
     return path.string();
   }

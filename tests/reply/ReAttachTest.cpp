@@ -271,6 +271,67 @@ TEST_F(ReAttachTest, AFailedCopyEndsTheRunAndKeepsTheComment) {
   env->ui.verify();
 }
 
+// The records travel inside the mail, so whoever wrote the mail chose their paths. A file
+// outside the attachment folders, or one whose digest differs from its record's, comes into
+// the mail (and goes to the trash) only when the user says so; the question names it.
+// Records of this or an earlier installation whose files lie in those folders come back as
+// they always did.
+TEST_F(ReAttachTest, AFileNotFiledForTheMailIsTakenOnlyWhenTheUserSaysSo) {
+  struct Case {
+    const char* what;
+    std::string where;  // "user", "rule" (a rule's own save folder) or "outside"
+    bool wrongDigest;
+    int answer;  // 0: no question
+    bool taken;
+  };
+  const Case cases[] = {
+      {"user folder, digest matches", "user", false, 0, true},
+      {"rule's save folder, digest matches", "rule", false, 0, true},
+      {"outside, answered No", "outside", false, forms::vbNo, false},
+      {"outside, answered Yes", "outside", false, forms::vbYes, true},
+      {"changed since filing, answered No", "user", true, forms::vbNo, false},
+      {"changed since filing, answered Yes", "user", true, forms::vbYes, true},
+  };
+  // One installation for all rows: the trash is found through the home folder of the first.
+  start();
+  ctx->settings.set("Recipients\\@reller.example\\SwapOutRules\\Invoices",
+                    "ReceiveSwapOutTextBoxSaveFolder", (dir / "Invoices").string() + "/");
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "Plan" + std::to_string(++row) + ".pdf";
+    std::string path = storeFile("Filed/" + name, "plan");
+    if (c.where != "user") {
+      path = (dir / (c.where == "rule" ? "Invoices" : "Private") / name).string();
+      writeFile(path, "plan");
+    }
+    const std::string digest =
+        c.wrongDigest ? "0123456789ABCDEF0123456789ABCDEF" : env->digest.md5OfFile(path);
+    Ref<ol::MailItem> mail =
+        processedMail("Doubt " + std::to_string(row), recordLine("saved", path, "", digest));
+    if (c.answer) env->ui.answerMsgBox(c.answer, path);
+    AttachmentRecords records = recordsOf(mail);
+
+    EXPECT_EQ(ReplaceLinksByAttachments(*ctx, mail, records, false), c.taken);
+    EXPECT_EQ(attachmentsOf(reread(mail)).count(name), c.taken ? 1u : 0u);
+    EXPECT_EQ(exists(path), !c.taken);
+    EXPECT_EQ(hasComment(reread(mail)), !c.taken);
+    if (c.answer) {
+      ASSERT_FALSE(env->ui.transcript().empty());
+      const auto& shown = env->ui.transcript().back();
+      EXPECT_EQ(shown.title, "Quillbox");
+      EXPECT_EQ(shown.buttons, "YesNo");
+      EXPECT_EQ(shown.defaultButton, 2);
+      EXPECT_NE(shown.text.find(c.where == "outside" ? "outside the attachment folders"
+                                                     : "changed after it was saved"),
+                std::string::npos)
+          << shown.text;
+      EXPECT_NE(shown.text.find("moved to the trash"), std::string::npos) << shown.text;
+    }
+    env->ui.verify();
+  }
+}
+
 TEST_F(ReAttachTest, TemporaryCopiesStayPrivateAndInsideTheTemporaryFolder) {
   start();
   const std::string stored = storeFile("Filed/Meeting.msg", "copy me");

@@ -47,6 +47,8 @@ TEST_F(SwapInRoundTripTest, AFiledAttachmentComesBackByteForByte) {
 
   // What the processing run does for a "Save" rule: file, remove, comment, save.
   const std::string base = (dir / "Documents" / "Filed").string() + "/";
+  ctx->settings.set("Recipients\\All (default settings)\\SwapOutRules\\Default Rule",
+                    "ReceiveSwapOutTextBoxSaveFolder", base);
   std::string rule;
   ASSERT_TRUE(SaveAttachment(*ctx, attachmentNamed(mail, name), name, base, true, kPolicyNumber, "",
                              rule, false));
