@@ -42,8 +42,8 @@ Rule ReadRule(AddinContext& ctx, const std::string& entry, const std::string& na
   if (rule.saveFolder.empty()) {
     rule.saveFolder = settings::GetUserFolder(ctx.platform.knownFolders, ctx.state.language).path;
   }
-  rule.existingPolicy = static_cast<int>(
-      swapout::LeadingNumber(ctx.settings.get(section, "ReceiveSwapOutComboBoxExistingFiles")));
+  rule.existingPolicy =
+      ExistingFilePolicyOf(ctx.settings.get(section, "ReceiveSwapOutComboBoxExistingFiles"));
   rule.printer = ctx.settings.get(section, "ReceiveSwapOutTextBoxPrinter");
   return rule;
 }
