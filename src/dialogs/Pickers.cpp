@@ -257,6 +257,28 @@ int CheckUserRights(const Ref<safe::RDOACE>& entry) {
   return 2;
 }
 
+std::vector<std::string> ChooseRecipientAddresses(AddinContext& ctx) {
+  std::vector<std::string> addresses;
+  Ref<safe::SecureMAPIUtils> utils;
+  try {
+    utils = ctx.platform.components.CreateSecureMAPIUtils();
+    Ref<safe::SafeRecipients> chosen =
+        utils->AddressBook(nullptr,
+                           ctx.text("Bitte wählen Sie die gewünschten Empfänger aus:",
+                                    "Please choose the desired recipients:"),
+                           false, true, 1, "", "", "");
+    for (long i = 1; chosen && i <= chosen->Count(); ++i) {
+      addresses.push_back(chosen->Item(i)->Address());
+    }
+  } catch (const std::exception&) {
+  }
+  try {
+    if (utils) utils->CleanUp();
+  } catch (const std::exception&) {
+  }
+  return addresses;
+}
+
 std::string GetCurrentUserName(AddinContext& ctx) {
   try {
     std::string name = ProperCase(ctx.platform.components.CreateSecureCurrentUser()->Name());
