@@ -8,6 +8,7 @@
 
 #include "dialogs/clsSHFolder.h"
 #include "engine/ItemTests.h"
+#include "engine/Utf8Text.h"
 #include "forms/Dialogs.h"
 #include "forms/MessageBox.h"
 #include "host/Lifecycle.h"
@@ -23,20 +24,6 @@ using namespace forms;
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-std::string properCase(const std::string& text) {
-  std::string out = lower(text);
-  bool start = true;
-  for (char& c : out) {
-    if (std::isalpha(static_cast<unsigned char>(c))) {
-      if (start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      start = false;
-    } else {
-      start = std::isspace(static_cast<unsigned char>(c)) != 0;
-    }
-  }
-  return out;
 }
 
 bool sameStore(AddinContext& ctx, const Ref<safe::RDOFolder>& folder) {
@@ -270,9 +257,31 @@ int CheckUserRights(const Ref<safe::RDOACE>& entry) {
   return 2;
 }
 
+std::vector<std::string> ChooseRecipientAddresses(AddinContext& ctx) {
+  std::vector<std::string> addresses;
+  Ref<safe::SecureMAPIUtils> utils;
+  try {
+    utils = ctx.platform.components.CreateSecureMAPIUtils();
+    Ref<safe::SafeRecipients> chosen =
+        utils->AddressBook(nullptr,
+                           ctx.text("Bitte wählen Sie die gewünschten Empfänger aus:",
+                                    "Please choose the desired recipients:"),
+                           false, true, 1, "", "", "");
+    for (long i = 1; chosen && i <= chosen->Count(); ++i) {
+      addresses.push_back(chosen->Item(i)->Address());
+    }
+  } catch (const std::exception&) {
+  }
+  try {
+    if (utils) utils->CleanUp();
+  } catch (const std::exception&) {
+  }
+  return addresses;
+}
+
 std::string GetCurrentUserName(AddinContext& ctx) {
   try {
-    std::string name = properCase(ctx.platform.components.CreateSecureCurrentUser()->Name());
+    std::string name = ProperCase(ctx.platform.components.CreateSecureCurrentUser()->Name());
     return name == "Unknown" ? "" : name;
   } catch (const std::exception&) {
     return "";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/AddinContext.h"
 #include "host/platform/Outlook.h"
@@ -24,6 +25,10 @@ std::string StripNulls(const std::string& text);
 // that takes a test file; the pick comes with a trailing separator.
 std::string BrowseForWritableFolder(AddinContext& ctx, const std::string& prompt,
                                     const std::string& startFolder);
+
+// The address book for choosing recipients: several at once, names resolved. The chosen
+// addresses in their order; none when the user cancels.
+std::vector<std::string> ChooseRecipientAddresses(AddinContext& ctx);
 
 // The store's folder picker, repeated until the pick holds items of the class and may be
 // written; entry id + ";" + store id, or "" when cancelled.

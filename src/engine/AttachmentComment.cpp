@@ -157,44 +157,52 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-// The stored path of a comment row as the plain body shows it. HTML mails: the link the host
-// rendered from the href, either between double quotes or as "<file://...>" (written as a
-// file: URL) or "</path>" (a plain path in the href). Plain mails: the text after "//" up to
-// ">", with "%20" as a blank.
-std::string rowPath(const std::string& line, int format) {
+// The stored path of a comment row as the plain body shows it, and where its text ends in the
+// line (the size in brackets follows there). HTML mails: the link the host rendered from the
+// href, either between double quotes or as "<file://...>" (written as a file: URL) or "</path>"
+// (a plain path in the href). Plain mails: the text after "//" up to ">", with "%20" as a blank.
+struct RowPath {
+  std::string path;
+  std::size_t end = std::string::npos;
+};
+
+RowPath rowPath(const std::string& line, int format) {
   if (format == ol::olFormatHTML) {
     if (auto at = line.find("<file:"); at != std::string::npos) {
       auto end = line.find('>', at);
-      return PathFromFileUrl(
-          line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+      return {PathFromFileUrl(
+                  line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1)),
+              end};
     }
     auto first = line.find('"');
     auto second = first == std::string::npos ? first : line.find('"', first + 1);
     if (second != std::string::npos) {
       std::string quoted = line.substr(first + 1, second - first - 1);
       std::string fromUrl = PathFromFileUrl(quoted);
-      return fromUrl.empty() ? quoted : fromUrl;
+      return {fromUrl.empty() ? quoted : fromUrl, second};
     }
     if (auto at = line.find("</"); at != std::string::npos) {
       auto end = line.find('>', at);
-      if (end != std::string::npos) return line.substr(at + 1, end - at - 1);
+      if (end != std::string::npos) return {line.substr(at + 1, end - at - 1), end};
     }
-    return "";
+    return {};
   }
   if (format == ol::olFormatPlain) {
     auto at = line.find("//");
-    if (at == std::string::npos) return "";
+    if (at == std::string::npos) return {};
     auto end = line.find('>', at + 2);
-    return replaceAll(
-        line.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2), "%20",
-        " ");
+    return {
+        replaceAll(line.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2),
+                   "%20", " "),
+        end};
   }
-  return "";
+  return {};
 }
 
 std::string restoredRecord(AddinContext& ctx, const std::string& line, const std::string& time,
-                           const std::string& action, const std::string& path,
-                           const std::string& log, const Ref<ol::MailItem>& mail) {
+                           const std::string& action, const RowPath& row, const std::string& log,
+                           const Ref<ol::MailItem>& mail) {
+  const std::string& path = row.path;
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   const std::int64_t bytes = ec ? 0 : static_cast<std::int64_t>(size);
@@ -202,8 +210,9 @@ std::string restoredRecord(AddinContext& ctx, const std::string& line, const std
   if (bytes != 0) {
     sizeText = GetFileSizeAsString(bytes, ctx.platform.locale.decimalSeparator());
   } else {
-    auto after = line.find(path);
-    auto open = line.find('(', after == std::string::npos ? 0 : after + path.size());
+    // The line shows the path encoded ("%20", a file: URL), so the size is looked for behind
+    // the path's text in the line, never inside it: "Report(1).pdf" has a bracket of its own.
+    auto open = row.end == std::string::npos ? row.end : line.find('(', row.end);
     auto close = open == std::string::npos ? open : line.find(')', open);
     if (close != std::string::npos) sizeText = line.substr(open + 1, close - open - 1);
     WriteError(ctx, log, "Attachment missing;" + path, mail);
@@ -447,12 +456,12 @@ bool RestoreTxt(AddinContext& ctx, const Ref<ol::MailItem>& mail) {
         break;
       }
     }
-    const std::string path = rowPath(line, format);
-    if (path.empty()) {
-      WriteError(ctx, log, "Path not found;", mail);
+    const RowPath row = rowPath(line, format);
+    if (row.path.empty()) {
+      WriteError(ctx, log, "Path not found;;", mail);
       continue;
     }
-    records += restoredRecord(ctx, line, time, action, path, log, mail);
+    records += restoredRecord(ctx, line, time, action, row, log, mail);
   }
   if (records.empty()) return false;
   InsertAttachmentsInfos(ctx, mail, records);

@@ -375,11 +375,12 @@ bool SaveFileToDisk(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
 
   // Some file systems show a new file only after a while. The host handles its events
   // meanwhile; the count, not a clock, bounds the wait.
+  // Each step counts before it looks, so a count of 0 or below times out at once.
   bool visible = false;
   for (long count = 0;;) {
     ctx.platform.eventLoop.processEvents();
-    if ((visible = entryAt(path) == Entry::File)) break;
     if (++count > steps) break;
+    if ((visible = entryAt(path) == Entry::File)) break;
   }
   if (!visible) {
     ctx.state.errorText +=
@@ -389,6 +390,12 @@ bool SaveFileToDisk(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
   }
   AddAttachmentInfo(ctx, action, path, fileSize(path), "", recordedName, ctx.state.entry);
   return true;
+}
+
+int ExistingFilePolicyOf(const std::string& stored) {
+  const auto value = wholeNumber(stored);
+  if (value && *value >= kPolicyNumber && *value <= kPolicyReplace) return static_cast<int>(*value);
+  return kPolicyAsk;
 }
 
 void GetFreeFileName(AddinContext& /*ctx*/, std::string& path) {

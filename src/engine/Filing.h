@@ -16,6 +16,10 @@ enum ExistingFilePolicy : int {
   kPolicyAsk = 3
 };
 
+// The policy a stored value means: "0", "1" or "2"; anything else, an empty value or text
+// that is no number included, asks.
+int ExistingFilePolicyOf(const std::string& stored);
+
 // Writes the attachment into `baseFolder` plus the rule's template sub-path (`fixedFolder`
 // true) or into a place the user picks (false). True when its content is on disk under the
 // recorded path (written, linked, or present already in copy mode); `rule` may be advanced by

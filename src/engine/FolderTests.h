@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Utf8Text.h"
 #include "host/AddinContext.h"
 #include "host/platform/OutlookFolders.h"
 
@@ -14,7 +15,7 @@ inline bool IsDeletedItemsFolder(AddinContext& ctx, const Ref<ol::Folder>& folde
     if (!folder || !ctx.application) return false;
     const std::string deleted =
         ctx.application->Session()->GetDefaultFolder(ol::olFolderDeletedItems)->Name();
-    return folder->Name().substr(0, 7) == deleted.substr(0, 7);
+    return SameFirstCharacters(folder->Name(), deleted, 7);
   } catch (const std::exception&) {
     return false;
   }

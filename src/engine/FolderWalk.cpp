@@ -14,10 +14,6 @@ std::string defaultFolderName(AddinContext& ctx, int folderType) {
   return ctx.application->Session()->GetDefaultFolder(folderType)->Name();
 }
 
-bool samePrefix(const std::string& name, const std::string& other, std::size_t length) {
-  return name.substr(0, length) == other.substr(0, length);
-}
-
 // The item filter by the host's interface language; a language that cannot be read counts as
 // German, as the filter's German name is the safer guess on the hosts the add-in came from.
 std::string attachmentFilter(AddinContext& ctx) {
@@ -39,8 +35,8 @@ bool IsMailFolder(const Ref<ol::Folder>& folder) {
 bool IsSkipFolder(AddinContext& ctx, const Ref<ol::Folder>& folder) {
   try {
     const std::string name = folder->Name();
-    return samePrefix(name, defaultFolderName(ctx, ol::olFolderDeletedItems), 7) ||
-           samePrefix(name, defaultFolderName(ctx, ol::olFolderSentMail), 5) ||
+    return SameFirstCharacters(name, defaultFolderName(ctx, ol::olFolderDeletedItems), 7) ||
+           SameFirstCharacters(name, defaultFolderName(ctx, ol::olFolderSentMail), 5) ||
            name == defaultFolderName(ctx, ol::olFolderOutbox) ||
            name == defaultFolderName(ctx, ol::olFolderDrafts) ||
            name == defaultFolderName(ctx, ol::olFolderJunk);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -47,20 +46,6 @@ const ElementName* findElement(const std::string& name) {
 
 bool isRuleSection(const std::string& entry) {
   return !entry.empty();
-}
-
-std::string properCase(std::string text) {
-  bool wordStart = true;
-  for (char& c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalpha(u) && u < 0x80) {
-      c = static_cast<char>(wordStart ? std::toupper(u) : std::tolower(u));
-      wordStart = false;
-    } else {
-      wordStart = u == ' ' || u == '\t';
-    }
-  }
-  return text;
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -148,7 +133,7 @@ std::string elementValue(AddinContext& ctx, Element element, const Ref<ol::Outlo
     case Element::Profile: {
       Ref<safe::RDOSession> session = StartRDOSession(ctx);
       if (!session) throw PlatformError(429, "ActiveX component can't create object");
-      return properCase(session->ProfileName());
+      return ProperCase(session->ProfileName());
     }
     case Element::FolderPath:
       return folderPathValue(mail);
@@ -355,7 +340,7 @@ bool IsSentMailFolder(AddinContext& ctx, const Ref<ol::OutlookItem>& mail) {
   Ref<ol::Folder> folder = mail->Parent();
   if (!folder) return false;
   Ref<ol::Folder> sent = ctx.application->Session()->GetDefaultFolder(ol::olFolderSentMail);
-  return Utf8Left(folder->Name(), 5) == Utf8Left(sent->Name(), 5);
+  return SameFirstCharacters(folder->Name(), sent->Name(), 5);
 }
 
 std::string GetSenderAddress(AddinContext& ctx, const Ref<ol::MailItem>& mail) {

@@ -109,17 +109,20 @@ bool PrintAttachment(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
     if (printer != GetDefaultPrinter(ctx)) SetPrinter(ctx, printer);
     line = 60;
     const std::string path = FileToPrint(ctx, attachment, name, folder);
+    // The record and the error name the attachment's place by the rule, not the temporary copy
+    // that may have been printed instead: that copy is gone after shutdown.
+    const std::string recordedPath = folder + name;
     try {
       ctx.platform.printers.printFile(path, printer);
       ctx.platform.eventLoop.processEvents();
     } catch (const std::exception& error) {
-      ctx.state.errorText += std::string(error.what()) + "\r\n" + path + "\r\n\r\n";
+      ctx.state.errorText += std::string(error.what()) + "\r\n" + recordedPath + "\r\n\r\n";
       return false;
     }
     line = 70;
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(path, sizeError);
-    AddAttachmentInfo(ctx, "printed", path, sizeError ? 0 : static_cast<std::int64_t>(size),
+    AddAttachmentInfo(ctx, "printed", recordedPath, sizeError ? 0 : static_cast<std::int64_t>(size),
                       printer, name, ctx.state.entry);
     return true;
   } catch (const std::exception& error) {

@@ -42,8 +42,8 @@ Rule ReadRule(AddinContext& ctx, const std::string& entry, const std::string& na
   if (rule.saveFolder.empty()) {
     rule.saveFolder = settings::GetUserFolder(ctx.platform.knownFolders, ctx.state.language).path;
   }
-  rule.existingPolicy = static_cast<int>(
-      swapout::LeadingNumber(ctx.settings.get(section, "ReceiveSwapOutComboBoxExistingFiles")));
+  rule.existingPolicy =
+      ExistingFilePolicyOf(ctx.settings.get(section, "ReceiveSwapOutComboBoxExistingFiles"));
   rule.printer = ctx.settings.get(section, "ReceiveSwapOutTextBoxPrinter");
   return rule;
 }
@@ -51,10 +51,7 @@ Rule ReadRule(AddinContext& ctx, const std::string& entry, const std::string& na
 // The entry's rules in the order they are tried; an entry whose list was never written has the
 // default rule alone.
 std::vector<std::string> Rules(AddinContext& ctx, const std::string& entry) {
-  if (!ctx.settings.find(settings::RulesSection(entry), "Rules")) {
-    return {settings::DefaultRuleName(ctx.state.language)};
-  }
-  return settings::RuleNames(ctx.settings, entry);
+  return settings::EntryRuleNames(ctx.settings, entry, ctx.state.language);
 }
 
 // Attachments up to this size stay in the mail; 0 when the entry sets no threshold.

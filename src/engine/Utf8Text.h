@@ -28,6 +28,25 @@ inline std::string Utf8Left(std::string_view text, std::size_t count) {
   return std::string(text.substr(0, i));
 }
 
+// True when both texts begin with the same `count` characters (a shorter text counts with all
+// its characters), as the folder-name tests compare names by their first characters.
+inline bool SameFirstCharacters(std::string_view a, std::string_view b, std::size_t count) {
+  return Utf8Left(a, count) == Utf8Left(b, count);
+}
+
+// The code point that begins at `at`, and `at` moved past it. A byte that does not begin a
+// valid UTF-8 sequence comes back as itself (so as a value below 0x100) and is passed over alone.
+char32_t NextUtf8(std::string_view text, std::size_t& at);
+
+// Simple case mapping of one character: Latin (Basic, Latin-1, Extended-A), Greek and Cyrillic
+// letters; every other character stays as it is.
+char32_t UpperChar(char32_t c);
+char32_t LowerChar(char32_t c);
+
+// Proper case: the first character of every word upper case, the rest lower case; words are
+// separated by blanks, tabs and line breaks ("über müller" gives "Über Müller").
+std::string ProperCase(std::string_view text);
+
 inline std::string AsciiLower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

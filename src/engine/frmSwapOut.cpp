@@ -362,9 +362,15 @@ void frmSwapOut::OptionButtonRestoreTxt_DblClick() {
       settings::GetUserFolder(ctx_.platform.knownFolders, ctx_.state.language).path;
   const std::string log = folder + "~Error.txt";
   try {
-    if (!folder.empty() && ctx_.platform.shell.fileExists(log)) ctx_.platform.shell.open(log);
+    if (!folder.empty() && ctx_.platform.shell.fileExists(log)) {
+      ctx_.platform.shell.open(log);
+      return;
+    }
   } catch (const std::exception&) {
+    return;
   }
+  // This message was only ever written in German.
+  MsgBox(ctx_, "Keine Fehlerdatei vorhanden.", vbExclamation);
 }
 
 void frmSwapOut::UserForm_DblClick() {

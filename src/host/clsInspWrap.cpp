@@ -143,10 +143,12 @@ void clsInspWrap::Respond(const Ref<ol::OutlookItem>& response, const std::strin
 void clsInspWrap::Forward(const Ref<ol::OutlookItem>& forward) {
   AddinContext& c = ctx();
   secured(c, [&] {
+    auto mail = std::dynamic_pointer_cast<ol::MailItem>(forward);
     const bool perRecipient =
         c.settings.get("Recipients", "RecipientList").find(';') != std::string::npos;
-    if (c.state.hostMajorVersion < 12 && inspector_ && inspector_->IsWordMail() && perRecipient &&
-        c.settings.getBool("General", "ShowSaveMailHint")) {
+    // The hint is about the forward's own editor, not the editor of the mail it came from.
+    if (c.state.hostMajorVersion < 12 && perRecipient &&
+        c.settings.getBool("General", "ShowSaveMailHint") && WordIsEditor(c, mail)) {
       const int answer =
           MsgBox(c,
                  c.text("Damit die Programmeinstellungen angewandt werden,\r\n"
@@ -162,7 +164,6 @@ void clsInspWrap::Forward(const Ref<ol::OutlookItem>& forward) {
       }
       c.settings.setBool("General", "ShowSaveMailHint", false);
     }
-    auto mail = std::dynamic_pointer_cast<ol::MailItem>(forward);
     // With per-recipient settings the forward's recipients are not known yet; it is handled
     // when its To line changes.
     if (mail && SaveAction(c, mail, mail_, "Forward") && !perRecipient) EnableTimer(c, 100ms);
@@ -188,7 +189,7 @@ void clsInspWrap::PropertyChange(const std::string& name) {
 
 void clsInspWrap::InspectorClose() {
   AddinContext& c = ctx();
-  IgnoringErrors([&] {
+  secured(c, [&] {
     if (!mail_ || !IsProgramMail(c, mail_)) return;
     auto folder = mail_->Parent();
     auto drafts = c.application->Session()->GetDefaultFolder(ol::olFolderDrafts);

@@ -22,4 +22,13 @@ bool IsProgramMail(AddinContext& ctx, const Ref<ol::OutlookItem>& mail) {
   return !entryId.empty() && !ctx.settings.get("EntryIDs", entryId).empty();
 }
 
+bool IsWordEditorWindow(const Ref<ol::Inspector>& inspector) {
+  return inspector && inspector->EditorType() == ol::olEditorWord && inspector->IsWordMail();
+}
+
+bool WordIsEditor(AddinContext& ctx, const Ref<ol::MailItem>& mail) {
+  if (ctx.state.hostMajorVersion > 11) return true;
+  return mail && IsWordEditorWindow(mail->GetInspector());
+}
+
 }  // namespace qb

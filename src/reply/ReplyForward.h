@@ -4,6 +4,7 @@
 
 #include "host/AddinContext.h"
 #include "host/platform/OutlookItems.h"
+#include "host/platform/OutlookUi.h"
 
 namespace qb {
 
@@ -22,5 +23,11 @@ std::string GetRecipients(AddinContext& ctx, const Ref<ol::MailItem>& mail);
 bool MailIsProcessed(AddinContext& ctx, const Ref<ol::MailItem>& mail);
 // True for a mail the add-in built and saved itself (listed in section "EntryIDs").
 bool IsProgramMail(AddinContext& ctx, const Ref<ol::OutlookItem>& mail);
+
+// True when Word edits the mail: always on hosts above version 11 (Word is their only editor),
+// otherwise when the mail's own window uses Word (editor type 4 and Word mail).
+bool WordIsEditor(AddinContext& ctx, const Ref<ol::MailItem>& mail);
+// The window test of WordIsEditor for one item window; false without a window.
+bool IsWordEditorWindow(const Ref<ol::Inspector>& inspector);
 
 }  // namespace qb

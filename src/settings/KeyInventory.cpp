@@ -54,7 +54,7 @@ constexpr SettingKey kKeys[] = {
     {Q, "General", "SendBackAction", "Forward"},
     {Q, "General", "ChoosenAttachments", ""},
     {Q, "General", "Attachment", ""},
-    {Q, "General", "CheckBoxSubFolder", ""},
+    {Q, "General", "CheckBoxSubFolder", "False", B},
     {Q, "General", "ChoosePrinter", ""},
     {Q, "General", "Printer", ""},
     {Q, "General", "LastPrinter", ""},
@@ -92,9 +92,11 @@ constexpr SettingKey kKeys[] = {
     {Q, "Options", "PhrasesEN", "attachment;attached;enclosed;enclosure;added;included"},
     {Q, "Options", "OptionsCheckBoxWarnUnsafeFiles", "True", B},
     {Q, "Options", "OptionsCheckBoxUnlockUnsafeFiles", "False", B},
-    {Q, "Options", "Unlocked", ""},
+    {Q, "Options", "Unlocked", "False", B},
     {Q, "Options", "OptionsCheckBoxDisableAttachmentsSize", "False", B},
-    {Q, "Options", "OptionsCheckBoxDisableHyperlinkWarning", "False", B},
+    // True on the hosts this program runs with (above major version 11); hosts up to 11 start
+    // with False, which the settings dialog applies when it loads the page.
+    {Q, "Options", "OptionsCheckBoxDisableHyperlinkWarning", "True", B},
     {Q, "Options", "OptionsCheckBoxIgnoreOwnVcards", "True", B},
     {Q, "Options", "OptionsCheckBoxInsertDeleteComment", "True", B},
     {Q, "Options", "OptionsCheckBoxLinkAttachments", "False", B},
@@ -143,23 +145,25 @@ constexpr SettingKey kKeys[] = {
     {Q, "Settings", "ReceiveSwapOutComboBoxSaveFolderList", ""},
     {Q, "Settings", "ReceiveSwapOutComboBoxSaveFolderListIndexSaveAttachments", ""},
     {Q, "Settings", "SwapOutProcessing", ""},
-    {Q, "Settings", "SwapOutPage", ""},
-    {Q, "Settings", "SettingsMultiPage", ""},
-    {Q, "Settings", "ReceiveMultiPage", ""},
-    {Q, "Settings", "SendMultiPage", ""},
-    {Q, "Settings", "PathSettingsMultiPage", ""},
+    {Q, "Settings", "SwapOutPage", "0"},
+    {Q, "Settings", "SettingsMultiPage", "1"},
+    {Q, "Settings", "ReceiveMultiPage", "0"},
+    {Q, "Settings", "SendMultiPage", "0"},
+    {Q, "Settings", "PathSettingsMultiPage", "0"},
 
     // Saving e-mails.
     {Q, "SaveEmails", "Mode", "copy"},
     {Q, "SaveEmails", "Format", "1"},
     {Q, "SaveEmails", "ComboBoxSaveFolder", ""},
-    {Q, "SaveEmails", "ReceiveSwapOutComboBoxExistingFiles", ""},
-    {Q, "SaveEmails", "ReceiveSwapOutComboBoxSaveFolderListIndex", ""},
+    {Q, "SaveEmails", "ReceiveSwapOutComboBoxExistingFiles", "0"},
+    {Q, "SaveEmails", "ReceiveSwapOutComboBoxSaveFolderListIndex", "0"},
     {Q, "SaveEmails", "CheckBoxSuccessMessage", "True", B},
-    {Q, "SaveEmails", "CheckBoxUsePrpoerties", "False", B},
+    {Q, "SaveEmails", "CheckBoxUsePrpoerties", "True", B},
     {Q, "SaveEmails", "CheckBoxUseRecipient", "True", B},
     {Q, "SaveEmails", "ComboBox*", ""},
     {Q, "SaveEmails", "ComboBoxDigits", "2"},
+    {Q, "SaveEmails", "ComboBoxDateFormatFileName", "1"},
+    {Q, "SaveEmails", "ComboBoxDateFormatSubDirectory", "1"},
     {Q, "SaveEmails", "DateFormatFileNameGerman", ""},
     {Q, "SaveEmails", "DateFormatFileNameEnglish", ""},
     {Q, "SaveEmails", "DateFormatSubDirectoryGerman", ""},
@@ -196,22 +200,22 @@ constexpr SettingKey kKeys[] = {
     // Per-recipient send settings.
     {Q, kSend, "SendCheckBoxEmailsBiggerAs", "False", B},
     {Q, kSend, "SendTextBoxEmailsBiggerAsSize", "250"},
-    {Q, kSend, "SendComboBoxEmailsBiggerAsUnit", ""},
-    {Q, kSend, "SendComboBoxEmailsBiggerAsAction", ""},
-    {Q, kSend, "SendCompressCheckBoxArchive", "False", B},
-    {Q, kSend, "SendCompressCheckBoxArchiveAltAction", "False", B},
+    {Q, kSend, "SendComboBoxEmailsBiggerAsUnit", "0"},
+    {Q, kSend, "SendComboBoxEmailsBiggerAsAction", "0"},
+    {Q, kSend, "SendCompressCheckBoxArchive", "True", B},
+    {Q, kSend, "SendCompressCheckBoxArchiveAltAction", "True", B},
     {Q, kSend, "SendCompressComboBoxArchiveAltAction", "2"},
-    {Q, kSend, "SendCompressCheckBoxBmpToPng", "False", B},
+    {Q, kSend, "SendCompressCheckBoxBmpToPng", "True", B},
     {Q, kSend, "SendCompressCheckBoxMaxWidth", "False", B},
     {Q, kSend, "SendCompressTextBoxMaxWidth", "350"},
-    {Q, kSend, "SendSplitCheckBoxSplitAltAction", "False", B},
+    {Q, kSend, "SendSplitCheckBoxSplitAltAction", "True", B},
     {Q, kSend, "SendSplitComboBoxSplitAltAction", "2"},
     {Q, kSend, "SendUploadComboBoxFTPServer\\*", ""},
     {Q, kSend, "SendUploadCheckBoxUserName", "False", B},
     {Q, kSend, "SendUploadTextBoxUserName", ""},
     {Q, kSend, "SendUploadTextBoxPassword", ""},
-    {Q, kSend, "SendUploadCheckBoxCheckDownload", "False", B},
-    {Q, kSend, "SendUploadCheckBoxCreateUniqueDirectory", "False", B},
+    {Q, kSend, "SendUploadCheckBoxCheckDownload", "True", B},
+    {Q, kSend, "SendUploadCheckBoxCreateUniqueDirectory", "True", B},
     {Q, kSend, "SendUploadCheckBoxDeleteFilesFromServer", "False", B},
     {Q, kSend, "SendUploadTextBoxDeleteFilesFromServer", "10"},
     {Q, kSend, "SendUploadCheckBoxShowState", "False", B},
@@ -246,8 +250,8 @@ constexpr SettingKey kKeys[] = {
     {Q, S, "ReceiveSwapOutTextBoxPrinter", ""},                         \
     {Q, S, "ComboBox*", ""}, /* 1 and 2: by language, GetFilingSchemeValue */ \
     {Q, S, "ComboBoxDigits", "2"},                                      \
-    {Q, S, "ComboBoxDateFormatFileName", ""},                           \
-    {Q, S, "ComboBoxDateFormatSubDirectory", ""},                       \
+    {Q, S, "ComboBoxDateFormatFileName", "1"},                          \
+    {Q, S, "ComboBoxDateFormatSubDirectory", "1"},                      \
     {Q, S, "DateFormatFileNameGerman", ""},                             \
     {Q, S, "DateFormatFileNameEnglish", ""},                            \
     {Q, S, "DateFormatSubDirectoryGerman", ""},                         \
@@ -255,8 +259,8 @@ constexpr SettingKey kKeys[] = {
     {Q, S, "TextBoxFilenamePrefix", ""},                                \
     {Q, S, "TextBoxSeperator", " - "},                                  \
     {Q, S, "TextBoxStart", "1"},                                        \
-    {Q, S, "PathLenFileName", ""},                                      \
-    {Q, S, "PathLenSubDirectory", ""},                                  \
+    {Q, S, "PathLenFileName", "0"},                                     \
+    {Q, S, "PathLenSubDirectory", "0"},                                 \
     {Q, S, "CheckBoxUseRecipient", "True", B}
     QB_RULE_KEYS(kRule),
     QB_RULE_KEYS(kTmpRule),

@@ -37,10 +37,7 @@ std::string Settings::getIn(const std::string& app, const std::string& section,
 
 std::optional<std::string> Settings::find(const std::string& section,
                                           const std::string& key) const {
-  auto value = store_.registry().getValue(RegRoot::CurrentUser,
-                                          SettingsStore::keyOf(kAppQuillbox, section), key);
-  if (!value || value->type != RegType::Text) return std::nullopt;
-  return value->text;
+  return store_.find(kAppQuillbox, section, key);
 }
 
 bool Settings::getBoolIn(const std::string& app, const std::string& section,

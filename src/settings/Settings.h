@@ -28,7 +28,8 @@ class Settings {
   std::string get(const std::string& section, const std::string& key) const {
     return getIn(kAppQuillbox, section, key);
   }
-  // The stored value, or nothing when the key is missing (no default applied).
+  // The stored value (a number as its decimal text), or nothing when the key is missing (no
+  // default applied).
   std::optional<std::string> find(const std::string& section, const std::string& key) const;
   bool getBool(const std::string& section, const std::string& key) const {
     return getBoolIn(kAppQuillbox, section, key);

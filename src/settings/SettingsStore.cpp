@@ -83,6 +83,17 @@ std::string SettingsStore::get(const std::string& app, const std::string& sectio
   }
 }
 
+std::optional<std::string> SettingsStore::find(const std::string& app, const std::string& section,
+                                               const std::string& key) const {
+  try {
+    const auto v = registry_.getValue(RegRoot::CurrentUser, keyOf(app, section), key);
+    if (!v) return std::nullopt;
+    return asSettingText(*v);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 void SettingsStore::save(const std::string& app, const std::string& section, const std::string& key,
                          const std::string& value) {
   try {

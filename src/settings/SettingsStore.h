@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -27,6 +28,10 @@ class SettingsStore {
 
   std::string get(const std::string& app, const std::string& section, const std::string& key,
                   const std::string& fallback = "") const;
+  // The stored value as `get` reads it (a number as its decimal text), or nothing when the key
+  // is missing or holds no text.
+  std::optional<std::string> find(const std::string& app, const std::string& section,
+                                  const std::string& key) const;
   void save(const std::string& app, const std::string& section, const std::string& key,
             const std::string& value);
   void remove(const std::string& app, const std::string& section, const std::string& key);

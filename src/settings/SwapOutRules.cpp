@@ -40,6 +40,12 @@ std::vector<std::string> RuleNames(const Settings& settings, const std::string& 
   return SplitList(settings.get(RulesSection(entry, set), "Rules"));
 }
 
+std::vector<std::string> EntryRuleNames(const Settings& settings, const std::string& entry,
+                                        const std::string& language) {
+  if (!settings.find(RulesSection(entry), "Rules")) return {DefaultRuleName(language)};
+  return RuleNames(settings, entry);
+}
+
 void CopyRulesToWorkingCopy(Settings& settings, const std::string& entry) {
   copyRules(settings, entry, RuleSet::Committed, RuleSet::WorkingCopy);
 }

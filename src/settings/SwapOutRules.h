@@ -22,6 +22,10 @@ std::string RuleSection(const std::string& entry, const std::string& rule,
 // The rule names of an entry in the order they are tried.
 std::vector<std::string> RuleNames(const Settings& settings, const std::string& entry,
                                    RuleSet set = RuleSet::Committed);
+// The committed rules as processing tries them: an entry whose list was never written holds the
+// default rule alone.
+std::vector<std::string> EntryRuleNames(const Settings& settings, const std::string& entry,
+                                        const std::string& language);
 
 // Replaces the working copy of an entry's rules with the committed rules, or the committed
 // rules with the working copy. The target's "Rules" key and rule sections are replaced whole,

@@ -136,6 +136,49 @@ TEST_F(Pickers, PickFolderInsistsOnTheClassOfItems) {
   env.ui.verify();
 }
 
+// The address book's choice, as the store-access library hands it over.
+struct ChosenRecipients : safe::SafeRecipients {
+  struct One : safe::SafeRecipient {
+    std::string address;
+    std::string Name() override { return address; }
+    std::string Address() override { return address; }
+  };
+  std::vector<Ref<safe::SafeRecipient>> items;
+  explicit ChosenRecipients(const std::vector<std::string>& addresses) {
+    for (const std::string& a : addresses) {
+      auto one = std::make_shared<One>();
+      one->address = a;
+      items.push_back(one);
+    }
+  }
+  long Count() override { return static_cast<long>(items.size()); }
+  Ref<safe::SafeRecipient> Item(long index) override { return items.at(index - 1); }
+};
+
+TEST_F(Pickers, AddressBookAsksInTheLanguageAndGivesTheChosenAddresses) {
+  std::string title;
+  Ref<safe::SafeRecipients> answer;
+  env.components.addressBook = [&](const std::string& shown) {
+    title = shown;
+    return answer;
+  };
+  struct Case {
+    const char* language;
+    const char* title;
+  } cases[] = {{"English", "Please choose the desired recipients:"},
+               {"German", "Bitte wählen Sie die gewünschten Empfänger aus:"}};
+  for (const Case& c : cases) {
+    env.ctx().state.language = c.language;
+    answer = std::make_shared<ChosenRecipients>(
+        std::vector<std::string>{"anna@example.org", "@example.com"});
+    EXPECT_EQ(ChooseRecipientAddresses(env.ctx()),
+              (std::vector<std::string>{"anna@example.org", "@example.com"}));
+    EXPECT_EQ(title, c.title);
+  }
+  answer = nullptr;  // cancelled
+  EXPECT_TRUE(ChooseRecipientAddresses(env.ctx()).empty());
+}
+
 // Exchange public folders with permission lists cannot run here; these stand in for them.
 struct FakeAce : safe::RDOACE {
   std::string name;

@@ -359,7 +359,8 @@ TEST_F(AttachmentCommentTest, RecordsRoundTripWhateverTheNames) {
 TEST_F(AttachmentCommentTest, RestoreTxtRebuildsTheInfoFileFromTheComment) {
   start();
   const std::string kept = stored("Kept file.pdf", std::string(2048, 'k'));
-  const std::string lost = (dir / "Documents/Filed/Lost.pdf").string();
+  // A bracket in the name, and a blank that the plain comment shows as "%20".
+  const std::string lost = (dir / "Documents/Filed/Lost report(1).pdf").string();
   const std::string text = record("2009-03-09 10:00:00", "saved", kept) +
                            record("2009-03-09 10:00:01", "replaced", lost, "4096", "4 KB");
   for (int format : {ol::olFormatHTML, ol::olFormatPlain}) {
@@ -391,6 +392,25 @@ TEST_F(AttachmentCommentTest, RestoreTxtRebuildsTheInfoFileFromTheComment) {
   EXPECT_NE(log.find("Attachment missing;" + lost + ";restore-html;\\\\Mail\\Inbox\r\n"),
             std::string::npos)
       << log;
+}
+
+// A row whose link the host did not keep is logged with its two empty fields, and the rows
+// around it are restored all the same.
+TEST_F(AttachmentCommentTest, RestoreTxtLogsARowWithoutPath) {
+  start();
+  const std::string kept = stored("Kept.pdf", "abc");
+  auto mail = deliver(plainMail("no-path", "x"));
+  mail->SetBody(
+      "<-- Quillbox -->\r\n[2009-03-09 10:00:00] Attachment saved: Kept.pdf\r\n"
+      "[2009-03-09 10:00:01] Attachment saved: <file://" +
+      kept + "> (3 Byte)\r\n<-- /Quillbox -->\r\n\r\nx");
+  mail->Save();
+  ASSERT_TRUE(RestoreTxt(*ctx, mail));
+  auto got = records(reread(mail));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0][2], kept);
+  const std::string log = readFile(dir / "Documents/Korvex/Quillbox/~Error.txt");
+  EXPECT_EQ(log, "Path not found;;;no-path;\\\\Mail\\Inbox\r\n");
 }
 
 TEST_F(AttachmentCommentTest, RestoreTxtReadsCommentsOfTheOldForm) {

@@ -618,6 +618,29 @@ TEST_F(FilingTest, AWriteThatNeverAppearsTimesOut) {
   EXPECT_FALSE(ctx->state.cancel);
 }
 
+// Each polling step counts before it looks: a limit of 0 or below gives up at once even when
+// the file is there, a limit that is no number keeps the default.
+TEST_F(FilingTest, TheWaitLimitCountsBeforeLooking) {
+  const struct {
+    const char* limit;
+    bool saved;
+  } cases[] = {{"0", false}, {"-5", false}, {"1", true}, {"soon", true}};
+  open();
+  fs::create_directories(base);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ctx->state.errorText.clear();
+    ctx->settings.set("Settings", "TextBoxTimeOut", c.limit);
+    const std::string path = base + "Report" + std::to_string(++n) + ".pdf";
+    EXPECT_EQ(SaveFileToDisk(*ctx, attachment("Report.pdf", "x"), path, "saved", "Report.pdf"),
+              c.saved);
+    EXPECT_EQ(ctx->state.errorText,
+              c.saved ? "" : "Timeout when saving attachment " + path + "\r\n");
+  }
+  EXPECT_EQ(records().size(), 2u);
+}
+
 TEST_F(FilingTest, AFailedWriteIsCollectedInTheErrorText) {
   open();
   writeFile(dir / "blocker", "a file where the folder should be");

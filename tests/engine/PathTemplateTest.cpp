@@ -209,6 +209,24 @@ TEST_F(PathTemplateTest, SubPathFollowsTheScheme) {
   }
 }
 
+// The profile's name is put in proper case by characters, so a name that begins with an
+// umlaut gets its capital too.
+TEST_F(PathTemplateTest, ProfileNameLevelIsInProperCase) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"über müller", "Über Müller/"},
+      {"ÄRZTE praxis", "Ärzte Praxis/"},
+      {"work", "Work/"},
+  };
+  for (const auto& [profile, expected] : cases) {
+    test::EnvironmentOptions options;
+    options.profileName = profile;
+    start(options);
+    writeScheme(true, {{"ComboBox1", "Profile Name"}, {"ComboBox2", ""}});
+    auto mail = deliver(plainMail("Hi"));
+    EXPECT_EQ(GetOutlookPath(*ctx, mail, "/b/", entry, rule), expected) << profile;
+  }
+}
+
 TEST_F(PathTemplateTest, UnreadableLevelMakesThePathAnError) {
   start();
   writeScheme(true, {{"ComboBox1", "Sendername"}, {"ComboBox2", ""}});

@@ -94,7 +94,10 @@ TEST_F(PrintRulesTest, APrintOnlyRuleLeavesTheAttachmentAndPutsBackTheDefaultPri
   EXPECT_TRUE(filed().empty());
   EXPECT_EQ(attachmentNames(reread("Print")), (Names{"Quillbox.txt", "a.txt"}));
   const std::string text = records("Print");
-  EXPECT_NE(text.find(";printed;"), std::string::npos) << text;
+  // The record names the place the rule gives the file, not the temporary copy that was
+  // printed: that copy goes at shutdown.
+  EXPECT_NE(text.find(";printed;" + (files / "a.txt").string() + ";a.txt;"), std::string::npos)
+      << text;
   EXPECT_NE(text.find(";Lab;"), std::string::npos) << text;
   EXPECT_EQ(GetDefaultPrinter(*ctx), "Office");
 }

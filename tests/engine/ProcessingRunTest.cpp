@@ -85,6 +85,33 @@ TEST_F(ProcessingRunTest, SubFoldersNamedLikeSentItemsAreWalkedPastButTheirChild
   EXPECT_EQ(result.processed, 4);
 }
 
+// Folder names are compared by their first characters, not bytes: "ö" takes two bytes in
+// UTF-8, and a byte count would let "Gelöscxyz" pass for "Gelöschte Elemente".
+TEST(FolderNames, PrefixesCountCharacters) {
+  EnvironmentOptions options;
+  options.languageId = 1031;
+  AddinEnvironment env(options);
+  env.attach();
+  auto inbox = env.session().GetDefaultFolder(ol::olFolderInbox);
+  struct Case {
+    const char* name;
+    bool deletedItems;
+    bool skipped;
+  } cases[] = {
+      {"Gelöschte Elemente 2020", true, true},
+      {"Gelöschtes", true, true},  // the first seven characters agree
+      {"Gelöscxyz", false, false},
+      {"Gelö", false, false},
+      {"Gesendete alt", false, true},
+      {"Kunden", false, false},
+  };
+  for (const Case& c : cases) {
+    auto folder = inbox->Folders()->Add(c.name);
+    EXPECT_EQ(IsDeletedItemsFolder(env.ctx(), folder), c.deletedItems) << c.name;
+    EXPECT_EQ(IsSkipFolder(env.ctx(), folder), c.skipped) << c.name;
+  }
+}
+
 TEST_F(ProcessingRunTest, ShiftCountsAndProcessesMailsWithoutAttachmentsToo) {
   deliver(testMail("With file"));
   deliver(testMail("Without file", ""));

@@ -41,6 +41,39 @@ TEST_F(SwapOutTest, TheMailReadAgainFromDiskCarriesCommentAndInfoFileInsteadOfTh
   EXPECT_TRUE(reporter->reports.empty()) << reporter->reports.front();
 }
 
+// The rule's existing-file policy: "0" numbers, "1" skips, "2" replaces, and anything else a
+// rule may hold (an empty value, a word, another number) asks the user.
+TEST_F(SwapOutTest, AnExistingFileIsTreatedByTheStoredPolicy) {
+  struct Case {
+    const char* stored;  // nullptr: never written
+    bool asked;
+    Names filedAfter;
+  } cases[] = {
+      {nullptr, false, {"a(1).pdf", "a.pdf"}},
+      {"0", false, {"a(1).pdf", "a.pdf"}},
+      {"1", false, {"a.pdf"}},
+      {"", true, {"a.pdf"}},
+      {"Ask", true, {"a.pdf"}},
+      {"7", true, {"a.pdf"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(none)");
+    begin();
+    if (c.stored) {
+      setRules(defaultEntry(),
+               {{"Default Rule", "*.*", 0, {{"ReceiveSwapOutComboBoxExistingFiles", c.stored}}}});
+    }
+    const std::string first = "First " + std::to_string(++n);
+    ASSERT_TRUE(swapOut(deliver(MailWith(first, {{"a.pdf", kPdf}}))));
+    if (c.asked) env->ui.answerMsgBox(forms::vbNo, "\"a.pdf\" already exists!");
+    const std::string second = "Second " + std::to_string(n);
+    swapOut(deliver(MailWith(second, {{"a.pdf", "%PDF other"}})));
+    EXPECT_EQ(filed(), c.filedAfter);
+    env->ui.verify();
+  }
+}
+
 TEST_F(SwapOutTest, AttachmentsUpToTheThresholdStay) {
   setReceive(defaultEntry(), "ReceiveTextBoxAttachmentsBiggerAsSize", "100");
   setReceive(defaultEntry(), "ReceiveComboBoxAttachmentsBiggerAsUnit", "0");

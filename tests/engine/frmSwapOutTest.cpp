@@ -145,6 +145,24 @@ TEST_F(frmSwapOutTest, RestoreQuillboxTxtIsNeverPreselectedNextTime) {
   EXPECT_FALSE(again.control("OptionButtonRestoreTxt").visible());
 }
 
+// A double click on the restore option opens its log; without one the user is told so (in
+// German whatever the language: the message never had another).
+TEST_F(frmSwapOutTest, DoubleClickOnRestoreOpensTheLogOrSaysThereIsNone) {
+  frmSwapOut& dialog = open();
+  revealRestore(dialog);
+  expectMessage("Keine Fehlerdatei vorhanden.");
+  ASSERT_TRUE(user::dblClick(dialog, "OptionButtonRestoreTxt"));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(lastBox().icon, "exclamation");
+  EXPECT_TRUE(env.shell.opened.empty());
+
+  const auto log = env.dir / "Documents/Korvex/Quillbox/~Error.txt";
+  writeFile(log, "Path not found;;;x;\\\\Mail\\Inbox\r\n");
+  ASSERT_TRUE(user::dblClick(dialog, "OptionButtonRestoreTxt"));
+  EXPECT_EQ(messages().size(), 1u);
+  EXPECT_EQ(env.shell.opened, std::vector<std::string>{log.string()});
+}
+
 TEST_F(frmSwapOutTest, RemovingOrDeletingAsksFirstAndNoRunsNothing) {
   deliver(testMail("Keep me"));
   select({"Keep me"});

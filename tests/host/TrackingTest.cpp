@@ -8,6 +8,7 @@
 #include "host/clsInspWrap.h"
 #include "linux/maildir/MaildirUi.h"
 #include "linux/maildir/MaildirUserActions.h"
+#include "reply/ReplyForward.h"
 #include "support/AddinEnvironment.h"
 
 namespace qb {
@@ -260,6 +261,55 @@ TEST_F(Tracking, WrapperKeysCountOnAndWrapAroundAt16Bits) {
   EXPECT_EQ(wraps.Count(), 2u);
   first->GetInspector()->Close(ol::olDiscard);
   EXPECT_EQ(wraps.Count(), 1u);
+}
+
+// Closing an item window is handled like the item's other events: the host's prompts are off
+// while the handler looks at the mail and on again afterwards.
+TEST_F(Tracking, ClosingAnItemWindowTurnsTheHostsPromptsBackOn) {
+  auto original = deliver();
+  original->Display();
+  ASSERT_TRUE(env.ctx().securityManager);
+  env.ctx().securityManager->SetDisableOOMWarnings(true);
+  original->GetInspector()->Close(ol::olDiscard);
+  EXPECT_FALSE(env.ctx().securityManager->DisableOOMWarnings());
+}
+
+// A window that says whether Word edits its item, as an old host's windows do.
+class WordWindow : public maildir::MaildirInspector {
+ public:
+  WordWindow(Ref<ol::OutlookItem> item, int editorType, bool wordMail)
+      : MaildirInspector({}, std::move(item)), editorType_(editorType), wordMail_(wordMail) {}
+  int EditorType() override { return editorType_; }
+  bool IsWordMail() override { return wordMail_; }
+
+ private:
+  int editorType_;
+  bool wordMail_;
+};
+
+// The forward hint asks whether Word edits the forward itself: its own window must use Word as
+// its editor and be a Word mail.
+TEST_F(Tracking, WordEditsAMailOnlyWhenItsWindowSaysSoOnOldHosts) {
+  auto mail = deliver();
+  const struct {
+    int editorType;
+    bool wordMail;
+    bool word;
+  } cases[] = {{ol::olEditorWord, true, true},
+               {ol::olEditorWord, false, false},
+               {ol::olEditorHTML, true, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWordEditorWindow(std::make_shared<WordWindow>(mail, c.editorType, c.wordMail)),
+              c.word);
+  }
+  EXPECT_FALSE(IsWordEditorWindow(nullptr));
+
+  // Hosts above version 11 edit every mail with Word; older ones ask the mail's window, and
+  // this host's windows never use Word.
+  env.ctx().state.hostMajorVersion = 16;
+  EXPECT_TRUE(WordIsEditor(env.ctx(), mail));
+  env.ctx().state.hostMajorVersion = 11;
+  EXPECT_FALSE(WordIsEditor(env.ctx(), mail));
 }
 
 TEST_F(Tracking, LastItemWindowClosingWithoutExplorerWindsDown) {

@@ -49,6 +49,43 @@ TEST(KeyInventory, DefaultsResolveForConcreteSectionsAndKeyFamilies) {
   }
 }
 
+// Defaults as the dialogs and the e-mail export show them when nothing was stored yet.
+TEST(KeyInventory, DefaultsOfTheDialogsAndTheExport) {
+  const std::string send = "Recipients\\a@example.com\\SendSettings";
+  const std::string rule = "Recipients\\@example.com\\SwapOutRules\\Pdf";
+  const struct {
+    std::string section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"SaveEmails", "CheckBoxUsePrpoerties", "True"},
+      {"SaveEmails", "ReceiveSwapOutComboBoxSaveFolderListIndex", "0"},
+      {"SaveEmails", "ReceiveSwapOutComboBoxExistingFiles", "0"},
+      {"SaveEmails", "ComboBoxDateFormatFileName", "1"},
+      {send, "SendCompressCheckBoxBmpToPng", "True"},
+      {send, "SendCompressCheckBoxArchive", "True"},
+      {send, "SendCompressCheckBoxArchiveAltAction", "True"},
+      {send, "SendSplitCheckBoxSplitAltAction", "True"},
+      {send, "SendUploadCheckBoxCheckDownload", "True"},
+      {send, "SendUploadCheckBoxCreateUniqueDirectory", "True"},
+      {send, "SendComboBoxEmailsBiggerAsUnit", "0"},
+      {send, "SendComboBoxEmailsBiggerAsAction", "0"},
+      {"Options", "OptionsCheckBoxDisableHyperlinkWarning", "True"},
+      {"Options", "Unlocked", "False"},
+      {"Settings", "SettingsMultiPage", "1"},
+      {"Settings", "SendMultiPage", "0"},
+      {"Settings", "ReceiveMultiPage", "0"},
+      {"Settings", "SwapOutPage", "0"},
+      {"Settings", "PathSettingsMultiPage", "0"},
+      {"General", "CheckBoxSubFolder", "False"},
+      {rule, "ComboBoxDateFormatSubDirectory", "1"},
+      {rule, "PathLenFileName", "0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DefaultOf(kAppQuillbox, c.section, c.key), c.expected) << c.section << " " << c.key;
+  }
+}
+
 TEST(ListText, SplitsAndJoinsSemicolonLists) {
   EXPECT_EQ(SplitList("a;b;;c"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_TRUE(SplitList("").empty());

@@ -88,6 +88,8 @@ class RecordingShell : public Shell {
 // How the environment is set up: the host's profile and the installer's machine-wide values.
 struct EnvironmentOptions {
   int languageId = 1033;
+  // The mail profile's name.
+  std::string profileName = "Test";
   std::string version = "16.0";
   // HKEY_LOCAL_MACHINE\SOFTWARE\Korvex\Quillbox\Settings; InstallPath defaults to a "program"
   // folder inside the environment.
@@ -176,7 +178,7 @@ class AddinEnvironment {
   }
   maildir::Profile profile() const {
     maildir::Profile profile;
-    profile.name = "Test";
+    profile.name = options_.profileName;
     profile.languageId = options_.languageId;
     profile.version = options_.version;
     profile.userName = "Erika Mustermann";

@@ -21,7 +21,7 @@ class ProfileLanguage : public ol::LanguageSettings {
 MaildirApplication::MaildirApplication(Ref<maildir::Session> session)
     : session_(std::move(session)),
       explorers_(std::make_shared<MaildirExplorers>()),
-      inspectors_(std::make_shared<MaildirInspectors>()) {
+      inspectors_(std::make_shared<MaildirInspectors>(session_->german())) {
   session_->attachWindows(explorers_, inspectors_);
 }
 

@@ -87,9 +87,13 @@ int MaildirInspector::EditorType() {
   return mail && mail->BodyFormat() == ol::olFormatHTML ? ol::olEditorHTML : ol::olEditorText;
 }
 
+// A mail without a subject is named as the mail program names a new message's window; the
+// add-in looks for that title to find the window.
 std::string MaildirInspector::Caption() {
   std::string subject = item_->Subject();
-  return (subject.empty() ? std::string("Untitled") : subject) + " - Message";
+  if (!subject.empty()) return subject + " - Message";
+  auto owner = owner_.lock();
+  return owner && owner->german() ? "Unbenannte Nachricht" : "Untitled Message";
 }
 
 void MaildirInspector::Activate() {

@@ -93,6 +93,9 @@ class MaildirInspector : public ol::Inspector,
 class MaildirInspectors : public ol::Inspectors,
                           public std::enable_shared_from_this<MaildirInspectors> {
  public:
+  // `german`: the profile's language is German, which names the windows of new mails.
+  explicit MaildirInspectors(bool german = false) : german_(german) {}
+  bool german() const { return german_; }
   long Count() override { return static_cast<long>(open_.size()); }
   Ref<ol::Inspector> Item(long index) override;
   // Opens a window on the item: NewInspector, then the item's Open.
@@ -105,6 +108,7 @@ class MaildirInspectors : public ol::Inspectors,
   void remove(Ref<ol::Inspector> inspector);
 
  private:
+  bool german_;
   std::vector<Ref<ol::Inspector>> open_;
   std::weak_ptr<ol::Inspector> active_;
   ol::InspectorsEvents events_;

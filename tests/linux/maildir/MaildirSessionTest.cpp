@@ -56,6 +56,22 @@ TEST(MaildirSession, ExplorersAndInspectorsRaiseTheirEventsInOrder) {
                                       "NewInspector Plain text only", "Open", "ExplorerClose"}));
 }
 
+// A new mail's window is titled as the mail program titles it, in the profile's language;
+// with a subject the subject leads.
+TEST(MaildirSession, ANewMailWindowIsTitledByTheProfileLanguage) {
+  TestStore store;
+  for (const auto& [language, untitled] :
+       {std::pair{1033, "Untitled Message"}, std::pair{1031, "Unbenannte Nachricht"}}) {
+    auto app = store.open(language);
+    auto mail = asMail(app->CreateItem(ol::olMailItem));
+    mail->Display();
+    EXPECT_EQ(app->ActiveInspector()->Caption(), untitled);
+    mail->SetSubject("Offer");
+    EXPECT_EQ(app->ActiveInspector()->Caption(), "Offer - Message");
+    app->ActiveInspector()->Close(ol::olDiscard);
+  }
+}
+
 TEST(MaildirSession, SendIsCancellableAndPutsTheMailIntoTheOutbox) {
   TestStore store;
   Profile profile = store.profile();
