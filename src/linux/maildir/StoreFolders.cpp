@@ -152,17 +152,20 @@ std::vector<std::string> Store::defaultFolderNames(int type) const {
 
 std::string Store::defaultFolder(int type) const {
   if (type == ol::olFolderInbox) return kInboxName;
+  std::vector<std::string> all = allFolders();  // one look at the store for every name
   for (const std::string& name : defaultFolderNames(type)) {
     std::string folder = childMaildirName(kTopName, name);
-    if (folderExists(folder)) return folder;
+    if (std::find(all.begin(), all.end(), folder) != all.end()) return folder;
   }
   return childMaildirName(kTopName, defaultFolderName(type));
 }
 
 bool Store::isDefaultFolder(const std::string& folder) const {
   for (int type : {ol::olFolderDeletedItems, ol::olFolderOutbox, ol::olFolderSentMail,
-                   ol::olFolderInbox, ol::olFolderContacts, ol::olFolderDrafts, ol::olFolderJunk})
-    if (defaultFolder(type) == folder) return true;
+                   ol::olFolderContacts, ol::olFolderDrafts, ol::olFolderJunk})
+    if (childMaildirName(kTopName, defaultFolderName(type)) == folder &&
+        defaultFolder(type) == folder)
+      return true;
   return false;
 }
 
