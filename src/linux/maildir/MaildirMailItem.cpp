@@ -294,9 +294,12 @@ Ref<ol::OutlookItem> MaildirMailItem::Move(Ref<ol::Folder> destination) {
     } else {
       // Across stores: the same bytes and date in the other store, then the original goes.
       std::string entryId;
-      MimeMessage copy = MimeMessage::parseFile(file->path);
+      MimeMessage copy = store_->following(
+          *file, [](const MessageFile& f) { return MimeMessage::parseFile(f.path); });
+      struct timespec mtime =
+          store_->following(*file, [](const MessageFile& f) { return modificationTime(f.path); });
       MessageFile added = target->store()->addNew(target->folder(), copy, file->flags, entryId);
-      setModificationTime(added.path, modificationTime(file->path));
+      setModificationTime(added.path, mtime);
       store_->remove(folder_, *file);
       file_ = messageFileOf(added.path);
       entryId_ = entryId;

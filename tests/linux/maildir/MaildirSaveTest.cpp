@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -186,6 +187,10 @@ struct SyncRename {
   std::string renamed;  // the original's name after the other program's rename
   std::string flags;    // the flags the saved mail must end with
 };
+
+void PrintTo(const SyncRename& sync, std::ostream* os) {
+  *os << (sync.fromNew ? "new/ -> " : "cur/ -> ") << sync.renamed;
+}
 
 class MaildirSaveBesideSync : public ::testing::TestWithParam<std::tuple<int, SyncRename>> {};
 
