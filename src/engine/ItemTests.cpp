@@ -283,10 +283,11 @@ void SaveVcard(AddinContext& ctx, const std::string& entry, const std::string& p
     std::string path = settings::ReadProfileFolder(ctx.settings, section, profileName,
                                                    "ReceiveOptionsTextBoxSaveVcardsFolder")
                            .folderPath;
-    if (path.empty()) {
-      path = ctx.application->Session()->GetDefaultFolder(ol::olFolderContacts)->FolderPath();
-    }
-    Ref<ol::Folder> contacts = findFolderByPath(ctx, path);
+    // The default contacts folder is there for the object model even before the first
+    // contact is written into it.
+    Ref<ol::Folder> contacts =
+        path.empty() ? ctx.application->Session()->GetDefaultFolder(ol::olFolderContacts)
+                     : findFolderByPath(ctx, path);
     if (!contacts) return;
 
     tmp = GetTempFolder(ctx) + "~tmp.vcf";

@@ -150,6 +150,21 @@ void unlinkFile(const fs::path& file) {
   if (::unlink(file.c_str()) != 0) fail("Cannot remove", file, errno);
 }
 
+bool linkNoReplace(const fs::path& from, const fs::path& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  int err = errno;
+  // ENOENT also stands for a missing target directory, which is an error of its own.
+  if (err == ENOENT && ::access(to.parent_path().c_str(), F_OK) == 0) return false;
+  if (err == EEXIST) fail("Cannot rename, target exists:", to, err);
+  fail("Cannot rename", from, err);
+}
+
+bool unlinkIfPresent(const fs::path& file) {
+  if (::unlink(file.c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  fail("Cannot remove", file, errno);
+}
+
 FileLock::FileLock(const fs::path& file)
     : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
   if (fd_ < 0) fail("Cannot open", file, errno);

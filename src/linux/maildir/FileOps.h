@@ -51,6 +51,10 @@ struct timespec modificationTime(const std::filesystem::path& file);
 // rename(2) that throws; never replaces an existing target.
 void renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 void unlinkFile(const std::filesystem::path& file);
+// The same two steps for a file that another program may rename at any moment: false when
+// `from` (or, for the unlink, `file`) is no longer there under that name, instead of an error.
+bool linkNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+bool unlinkIfPresent(const std::filesystem::path& file);
 
 // An exclusive advisory lock (flock) on a file, held for the object's lifetime. Another process
 // that opens the same store waits while a write is between its steps, instead of taking the

@@ -10,13 +10,12 @@
 namespace qb::maildir {
 
 std::string folderPathOf(const Store& store, const std::string& folder) {
+  // From the folder up through its parents' own names, as the directory spells them.
+  std::vector<std::string> names;
+  for (std::string at = folder; at != kTopName; at = parentMaildirName(at))
+    names.push_back(store.displayName(at));
   std::string path = "\\\\" + store.name();
-  std::vector<std::string> levels = splitMaildirName(folder);
-  std::string current;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    std::vector<std::string> upTo(levels.begin(), levels.begin() + static_cast<long>(i) + 1);
-    path += "\\" + store.displayName(joinMaildirName(upTo));
-  }
+  for (auto it = names.rbegin(); it != names.rend(); ++it) path += "\\" + *it;
   return path;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/platform/OutlookFolders.h"
+#include "linux/maildir/MaildirNames.h"
 #include "linux/maildir/Store.h"
 
 namespace qb::maildir {
@@ -20,7 +21,7 @@ class MaildirFolder : public ol::Folder {
   const std::string& folder() const { return folder_; }
   Ref<Store> store() const { return store_; }
 
-  std::string EntryID() override { return folder_; }
+  std::string EntryID() override { return folderEntryId(folder_); }
   std::string StoreID() override { return store_->storeId(); }
   std::string Name() override { return store_->displayName(folder_); }
   std::string FolderPath() override;

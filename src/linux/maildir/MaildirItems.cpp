@@ -92,7 +92,7 @@ void MaildirItems::applySort() {
     std::stable_sort(entries_.begin(), entries_.end(), byTime);
   } else if (property == "subject") {
     std::vector<std::pair<std::string, MessageFile>> keyed;
-    for (MessageFile& f : entries_) keyed.push_back({store_->parsed(f.path)->subject(), f});
+    for (MessageFile& f : entries_) keyed.push_back({store_->parsedNow(f)->subject(), f});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) entries_[i] = keyed[i].second;
@@ -137,10 +137,9 @@ bool MaildirItems::matches(const MessageFile& file, const ItemFilter& filter) {
     case ItemFilter::WithAttachments:
       return store_->attachmentCount(file) > 0;
     case ItemFilter::Email1Equals:
-      return strcasecmp(store_->parsed(file.path)->from().address.c_str(), filter.value.c_str()) ==
-             0;
+      return strcasecmp(store_->parsedNow(file)->from().address.c_str(), filter.value.c_str()) == 0;
     case ItemFilter::SubjectEquals:
-      return strcasecmp(store_->parsed(file.path)->subject().c_str(), filter.value.c_str()) == 0;
+      return strcasecmp(store_->parsedNow(file)->subject().c_str(), filter.value.c_str()) == 0;
   }
   return false;
 }

@@ -78,9 +78,9 @@ Ref<Session> MaildirMailItem::session() const {
 
 std::optional<MessageFile> MaildirMailItem::currentFile() {
   if (!file_) return std::nullopt;
-  if (fs::exists(file_->path)) return file_;
-  // Another program (or another object of ours) renamed it: same folder first, then anywhere.
-  if (auto again = store_->findMessage(folder_, identityBase(file_->base))) return file_ = again;
+  // Another program (a sync program setting flags) or another object of ours renamed it: found
+  // by its identity in its folder first, then anywhere.
+  if (auto again = store_->current(*file_)) return file_ = again;
   if (auto where = store_->locate(EntryID())) {
     folder_ = where->first;
     return file_ = where->second;
@@ -88,11 +88,20 @@ std::optional<MessageFile> MaildirMailItem::currentFile() {
   movedOrDeleted();
 }
 
+// Reads the stored file through `read`, once more under its new name when it was renamed
+// between finding and reading it.
+template <class Read>
+auto MaildirMailItem::readStored(Read read) -> decltype(read(std::declval<MessageFile&>())) {
+  auto file = currentFile();
+  if (!file) movedOrDeleted();
+  auto result = store_->following(*file, read);
+  file_ = file;
+  return result;
+}
+
 const MimeMessage& MaildirMailItem::view() {
   if (!mime_) {
-    auto file = currentFile();
-    if (!file) movedOrDeleted();
-    mime_ = store_->parsed(file->path);
+    mime_ = readStored([this](const MessageFile& f) { return store_->parsed(f.path); });
     ownsMime_ = false;
   }
   return *mime_;
@@ -103,11 +112,10 @@ MimeMessage& MaildirMailItem::mime() {
   if (!ownsMime_) {
     // Changes must stay with this item until it is saved: nobody else may see them.
     store_->forgetParsed(mime_);
-    if (mime_.use_count() > 1) {
-      auto file = currentFile();
-      if (!file) movedOrDeleted();
-      mime_ = std::make_shared<MimeMessage>(MimeMessage::parseFile(file->path));
-    }
+    if (mime_.use_count() > 1)
+      mime_ = readStored([](const MessageFile& f) {
+        return std::make_shared<MimeMessage>(MimeMessage::parseFile(f.path));
+      });
     ownsMime_ = true;
   }
   return *mime_;
@@ -286,9 +294,12 @@ Ref<ol::OutlookItem> MaildirMailItem::Move(Ref<ol::Folder> destination) {
     } else {
       // Across stores: the same bytes and date in the other store, then the original goes.
       std::string entryId;
-      MimeMessage copy = MimeMessage::parseFile(file->path);
+      MimeMessage copy = store_->following(
+          *file, [](const MessageFile& f) { return MimeMessage::parseFile(f.path); });
+      struct timespec mtime =
+          store_->following(*file, [](const MessageFile& f) { return modificationTime(f.path); });
       MessageFile added = target->store()->addNew(target->folder(), copy, file->flags, entryId);
-      setModificationTime(added.path, modificationTime(file->path));
+      setModificationTime(added.path, mtime);
       store_->remove(folder_, *file);
       file_ = messageFileOf(added.path);
       entryId_ = entryId;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/platform/OutlookItems.h"
 #include "linux/maildir/MimeMessage.h"
@@ -84,6 +85,8 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   Ref<ol::MailItem> respond(const std::string& prefix, bool toSender, bool toAll,
                             Signal<Ref<ol::OutlookItem>, bool&>& event);
   void storeInto(Ref<Store> store, const std::string& folder, const std::string& flags);
+  template <class Read>
+  auto readStored(Read read) -> decltype(read(std::declval<MessageFile&>()));
 
   Ref<Session> session_;
   Ref<Store> store_;

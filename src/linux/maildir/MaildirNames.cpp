@@ -84,7 +84,42 @@ std::string encodeMailboxUtf7(const std::string& utf8) {
   return out;
 }
 
-std::string decodeMailboxUtf7(const std::string& utf7) {
+namespace {
+
+// Decodes the shifted run utf7[begin, end) (between "&" and "-") into out; false, with out
+// unchanged, when the run is not valid modified base64 of UTF-16.
+bool decodeShift(const std::string& utf7, std::size_t begin, std::size_t end, std::string& out) {
+  std::string text;
+  std::uint32_t bits = 0;
+  int nbits = 0;
+  char32_t high = 0;
+  for (std::size_t k = begin; k < end; ++k) {
+    int v = b64Value(utf7[k]);
+    if (v < 0) return false;
+    bits = (bits << 6) | static_cast<std::uint32_t>(v);
+    nbits += 6;
+    if (nbits < 16) continue;
+    nbits -= 16;
+    char32_t unit = (bits >> nbits) & 0xFFFF;
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      if (high) return false;
+      high = unit;
+    } else if (unit >= 0xDC00 && unit < 0xE000) {
+      if (!high) return false;
+      AppendUtf8(text, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+      high = 0;
+    } else {
+      if (high) return false;
+      AppendUtf8(text, unit);
+    }
+  }
+  // Left-over bits beyond a whole unit must be zero padding, as an encoder writes them.
+  if (high || text.empty() || nbits >= 6 || (bits & ((1u << nbits) - 1)) != 0) return false;
+  out += text;
+  return true;
+}
+
+std::string decodeUtf7(const std::string& utf7, bool lenient) {
   std::string out;
   for (std::size_t i = 0; i < utf7.size(); ++i) {
     if (utf7[i] != '&') {
@@ -92,35 +127,24 @@ std::string decodeMailboxUtf7(const std::string& utf7) {
       continue;
     }
     std::size_t end = utf7.find('-', i);
-    if (end == std::string::npos) badName(utf7);
     if (end == i + 1) {
       out += '&';
       i = end;
-      continue;
+    } else if (end != std::string::npos && decodeShift(utf7, i + 1, end, out)) {
+      i = end;
+    } else if (lenient) {
+      out += '&';  // a stray "&" another program wrote as it is
+    } else {
+      badName(utf7);
     }
-    std::uint32_t bits = 0;
-    int nbits = 0;
-    char32_t high = 0;
-    for (std::size_t k = i + 1; k < end; ++k) {
-      int v = b64Value(utf7[k]);
-      if (v < 0) badName(utf7);
-      bits = (bits << 6) | static_cast<std::uint32_t>(v);
-      nbits += 6;
-      if (nbits < 16) continue;
-      nbits -= 16;
-      char32_t unit = (bits >> nbits) & 0xFFFF;
-      if (unit >= 0xD800 && unit < 0xDC00) {
-        high = unit;
-      } else if (unit >= 0xDC00 && unit < 0xE000 && high) {
-        AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-        high = 0;
-      } else {
-        AppendUtf8(out, unit);
-      }
-    }
-    i = end;
   }
   return out;
+}
+
+}  // namespace
+
+std::string decodeMailboxUtf7(const std::string& utf7) {
+  return decodeUtf7(utf7, false);
 }
 
 std::string encodeLevel(const std::string& name) {
@@ -135,7 +159,8 @@ std::string encodeLevel(const std::string& name) {
 }
 
 std::string decodeLevel(const std::string& level) {
-  std::string text = decodeMailboxUtf7(level);
+  // Names other programs wrote are taken leniently: raw UTF-8 and a stray "&" as they are.
+  std::string text = decodeUtf7(level, true);
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 2 < text.size()) {
@@ -174,20 +199,48 @@ std::string joinMaildirName(const std::vector<std::string>& levels) {
 }
 
 std::string childMaildirName(const std::string& parent, const std::string& childName) {
-  std::vector<std::string> levels = splitMaildirName(parent);
-  levels.push_back(childName);
-  return joinMaildirName(levels);
+  // The parent keeps its own spelling: another program may have encoded it differently.
+  std::string level = "." + encodeLevel(childName);
+  if (parent == kTopName) return childName == kInboxName ? std::string(kInboxName) : level;
+  if (parent == kInboxName) return "." + std::string(kInboxName) + level;
+  return parent + level;
 }
 
 std::string parentMaildirName(const std::string& maildirName) {
-  std::vector<std::string> levels = splitMaildirName(maildirName);
-  if (levels.size() <= 1) return kTopName;
-  levels.pop_back();
-  return joinMaildirName(levels);
+  if (maildirName == kInboxName || maildirName == kTopName) return kTopName;
+  std::size_t dot = maildirName.rfind('.');
+  if (dot == 0 || dot == std::string::npos) return kTopName;
+  std::string parent = maildirName.substr(0, dot);
+  return parent == "." + std::string(kInboxName) ? std::string(kInboxName) : parent;
 }
 
 bool isFolderDirName(const std::string& dirName) {
   return dirName.size() > 1 && dirName[0] == '.' && dirName != "..";
+}
+
+std::string folderEntryId(const std::string& maildirName) {
+  std::string out;
+  for (char c : maildirName) {
+    if (c == ';' || c == '%')
+      out += c == ';' ? "%3B" : "%25";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string maildirNameOfEntryId(const std::string& entryId) {
+  std::string out;
+  for (std::size_t i = 0; i < entryId.size(); ++i) {
+    std::string code = entryId.substr(i, 3);
+    if (code == "%3B" || code == "%25") {
+      out += code == "%3B" ? ';' : '%';
+      i += 2;
+    } else {
+      out += entryId[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace qb::maildir

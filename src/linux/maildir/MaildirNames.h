@@ -17,8 +17,16 @@ std::string decodeMailboxUtf7(const std::string& utf7);
 inline constexpr const char* kInboxName = "INBOX";
 inline constexpr const char* kTopName = "/";
 
+// A folder's EntryID: its Maildir++ name with ";" and "%" escaped ("%3B", "%25"), because the
+// add-in joins EntryIDs and StoreIDs with ";" in its settings; and back. An id without "%"
+// (every one given out before ";" was escaped) is its Maildir++ name as it is.
+std::string folderEntryId(const std::string& maildirName);
+std::string maildirNameOfEntryId(const std::string& entryId);
+
 // One folder name as one level of a Maildir++ name: modified UTF-7, with "." and "/" escaped the
 // way Dovecot's listescape does ("\2e", "\2f"), and "\" as "\5c", so that any name survives.
+// Names written by other programs are decoded leniently: raw UTF-8 and an "&" that starts no
+// valid shift are taken as they are, so that one odd name never makes a store unreadable.
 std::string encodeLevel(const std::string& name);
 std::string decodeLevel(const std::string& level);
 
@@ -26,9 +34,10 @@ std::string decodeLevel(const std::string& level);
 std::vector<std::string> splitMaildirName(const std::string& maildirName);
 // The inverse; {"INBOX"} -> "INBOX".
 std::string joinMaildirName(const std::vector<std::string>& levels);
-// The Maildir++ name of a child folder.
+// The Maildir++ name of a child folder (the parent keeps its spelling, the child is encoded).
 std::string childMaildirName(const std::string& parent, const std::string& childName);
-// The parent's Maildir++ name: kTopName for top-level folders and the Inbox.
+// The parent's Maildir++ name (its directory name's prefix): kTopName for top-level folders
+// and the Inbox.
 std::string parentMaildirName(const std::string& maildirName);
 // True for a directory name that is a Maildir++ folder (".x", not "." or "..").
 bool isFolderDirName(const std::string& dirName);

@@ -95,8 +95,11 @@ Ref<ol::Folder> Session::GetDefaultFolder(int folderType) {
 }
 
 Ref<ol::Folder> Session::GetFolderFromID(const std::string& entryID, const std::string& storeID) {
-  for (const Ref<Store>& store : storesFor(storeID))
-    if (store->folderExists(entryID)) return folderObject(store, entryID);
+  // Ids given out before ";" was escaped are the Maildir++ names themselves.
+  for (const std::string& folder : {maildirNameOfEntryId(entryID), entryID})
+    for (const Ref<Store>& store : storesFor(storeID))
+      if (store->folderExists(folder) || store->isDefaultFolder(folder))
+        return folderObject(store, folder);
   throw PlatformError(-2147221233, "The operation failed. An object could not be found.");
 }
 

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -98,19 +99,89 @@ void Store::step(SaveStep s) const {
   if (stepHook_) stepHook_(s);
 }
 
-std::vector<MessageFile> Store::listMessages(const std::string& folder) const {
-  std::vector<MessageFile> out;
-  if (folder == kTopName) return out;
-  for (const char* sub : {"cur", "new"}) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folderDir(folder) / sub, ec)) {
-      std::string name = entry.path().filename().string();
-      if (name.empty() || name[0] == '.') continue;
-      MessageFile file = messageFileOf(entry.path());
-      if (file.mtime != 0 || fs::is_regular_file(entry.path())) out.push_back(std::move(file));
+namespace {
+
+// The message files of a folder's cur/ and new/, one per identity, under the last name seen.
+class FolderListing {
+ public:
+  // One reading of cur/ and new/; true when it found a message the earlier ones had missed.
+  bool read(const fs::path& dir) {
+    bool found = false;
+    for (const char* sub : {"cur", "new"}) {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(dir / sub, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        MessageFile file = messageFileOf(entry.path());
+        if (file.mtime == 0 && !fs::is_regular_file(entry.path())) continue;
+        auto [at, fresh] = index_.try_emplace(identityBase(file.base), files_.size());
+        if (fresh)
+          files_.push_back(std::move(file));
+        else
+          files_[at->second] = std::move(file);
+        found = found || fresh;
+      }
     }
+    return found;
   }
-  return out;
+  std::vector<MessageFile> take() { return std::move(files_); }
+
+ private:
+  std::vector<MessageFile> files_;
+  std::unordered_map<std::string, std::size_t> index_;
+};
+
+// The change times of cur/ and new/. A folder whose directories did not change in the last
+// seconds and not while it was read was read whole; one in use by another program (a sync
+// program renaming files for their flags) is read again until a reading finds nothing new.
+struct DirStamps {
+  std::time_t cur = 0, curNs = 0, newer = 0, newerNs = 0;
+  static DirStamps of(const fs::path& dir) {
+    DirStamps stamps;
+    struct stat st {};
+    if (::stat((dir / "cur").c_str(), &st) == 0) stamps = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    if (::stat((dir / "new").c_str(), &st) == 0) {
+      stamps.newer = st.st_mtim.tv_sec;
+      stamps.newerNs = st.st_mtim.tv_nsec;
+    }
+    return stamps;
+  }
+  bool operator==(const DirStamps&) const = default;
+  bool quiet() const {
+    std::time_t settled = std::time(nullptr) - 2;
+    return cur < settled && newer < settled;
+  }
+};
+
+}  // namespace
+
+std::vector<MessageFile> Store::listMessages(const std::string& folder) const {
+  if (folder == kTopName) return {};
+  fs::path dir = folderDir(folder);
+  FolderListing listing;
+  DirStamps before = DirStamps::of(dir);
+  listing.read(dir);
+  if (before.quiet() && DirStamps::of(dir) == before) return listing.take();
+  for (int again = 0; again < 4; ++again)
+    if (!listing.read(dir)) break;
+  return listing.take();
+}
+
+std::optional<MessageFile> Store::findAgain(const MessageFile& file, const fs::path& skip) const {
+  if (file.path.native() != skip.native() && ::access(file.path.c_str(), F_OK) == 0) return file;
+  fs::path dir = file.path.parent_path().parent_path();
+  std::string id = identityBase(file.base);
+  for (int look = 0; look < 2; ++look)
+    for (const char* sub : {"cur", "new"}) {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(dir / sub, ec)) {
+        MaildirFileName name = MaildirFileName::parse(entry.path().filename().string());
+        if (identityBase(name.base) != id || entry.path() == skip) continue;
+        MessageFile found = messageFileOf(entry.path());
+        if (found.mtime != 0) return found;
+      }
+    }
+  return std::nullopt;
 }
 
 void Store::remember(const std::string& folder, const MessageFile& file) const {
@@ -183,9 +254,10 @@ std::optional<std::pair<std::string, MessageFile>> Store::searchByHeader(const s
 
 std::string Store::entryIdOf(const std::string& folder, const MessageFile& file) const {
   if (auto id = index_.idOf(folder, file.base)) return *id;
-  // A header whose id the index gives to another file belongs to a copy made elsewhere.
+  // A header whose id the index gives to another file belongs to a copy made elsewhere; one that
+  // is not an id of ours (anybody can write the header) is no id at all.
   std::string headerId = identityHeaderOf(file.path);
-  if (!headerId.empty() && !index_.find(headerId)) return headerId;
+  if (!hexDecode(headerId).empty() && !index_.find(headerId)) return headerId;
   return hexEncode(identityBase(file.base));
 }
 
@@ -193,13 +265,22 @@ int Store::attachmentCount(const MessageFile& file) {
   auto cached = attachmentCounts_.find(file.path.filename().string());
   if (cached != attachmentCounts_.end()) return cached->second;
   int count = 0;
+  MessageFile now = file;
   try {
-    count = static_cast<int>(parsed(file.path)->attachmentCount());
+    // A mail renamed by another program since its folder was listed is counted all the same.
+    count = following(now, [this](const MessageFile& f) {
+      return static_cast<int>(parsed(f.path)->attachmentCount());
+    });
   } catch (const PlatformError&) {
     return 0;  // vanished or unreadable: not counted, and not remembered
   }
-  attachmentCounts_[file.path.filename().string()] = count;
+  attachmentCounts_[now.path.filename().string()] = count;
   return count;
+}
+
+std::shared_ptr<MimeMessage> Store::parsedNow(const MessageFile& file) {
+  MessageFile now = file;
+  return following(now, [this](const MessageFile& f) { return parsed(f.path); });
 }
 
 void Store::noteChange(const std::string& folder, FolderChange change) {

@@ -89,12 +89,32 @@ class Store {
   // or `permanently` is set.
   void deleteFolder(const std::string& folder, bool permanently = false);
   std::string displayName(const std::string& folder) const;
-  // The default folder of that olFolder* number, created when missing.
-  std::string defaultFolder(int folderType);
+  // The default folder of that olFolder* number: the first existing folder of
+  // defaultFolderNames(), else (not created) the folder of its first name. Looking never
+  // creates a folder: a sync program would copy it to the server.
+  std::string defaultFolder(int folderType) const;
+  // True for the folder defaultFolder() gives for some type, whether it exists yet or not.
+  bool isDefaultFolder(const std::string& folder) const;
+  // The same, created when missing, for a caller that is about to write into it.
+  std::string defaultFolderForWriting(int folderType);
+  // The configured or language's name first, then the names servers and clients use.
+  std::vector<std::string> defaultFolderNames(int folderType) const;
   std::string defaultFolderName(int folderType) const;
+  // Creates the folder (with its Maildir++ marker) when it is not there yet.
+  void ensureFolder(const std::string& folder);
 
-  // Messages.
+  // Messages. A folder that another program changes while it is read is read again, so that a
+  // message renamed meanwhile is neither missed nor listed twice.
   std::vector<MessageFile> listMessages(const std::string& folder) const;
+  // The message's file as it is named now: `file` while it is there, else the file of the same
+  // identity in its folder's cur/ or new/, whatever its flags (another program changed them or
+  // moved it from new/ to cur/); nullopt when it is gone. Looks twice before it gives up, as a
+  // file moved between cur/ and new/ while they are read can escape one look.
+  std::optional<MessageFile> current(const MessageFile& file) const { return findAgain(file, {}); }
+  // Runs `use` on the file; when that fails because another program renamed the file under it,
+  // runs it once more on the file found again by its identity (and `file` names that one).
+  template <class Use>
+  auto following(MessageFile& file, Use use) const -> decltype(use(file));
   std::optional<MessageFile> findMessage(const std::string& folder,
                                          const std::string& identityBase) const;
   // Where the message with this EntryID lives now, searching the index, then the folders.
@@ -124,6 +144,8 @@ class Store {
     return parsed_.get(file);
   }
   void forgetParsed(const std::shared_ptr<MimeMessage>& message) { parsed_.forget(message); }
+  // parsed() of a listed message, following a rename by another program since the listing.
+  std::shared_ptr<MimeMessage> parsedNow(const MessageFile& file);
 
   // Live views follow these.
   std::size_t changeCount(const std::string& folder) const;
@@ -148,6 +170,19 @@ class Store {
 
  private:
   void step(SaveStep s) const;
+  // The file-system steps that follow renames by another program: a hard link to the message
+  // under the name `targetFor` makes of its current flags; the original removed under its
+  // current name (never `keep`), giving the flags it had then (nullopt: it was gone already);
+  // and the written file renamed to carry those flags when they changed meanwhile.
+  MessageFile linkCurrent(const MessageFile& file,
+                          const std::function<std::filesystem::path(const std::string&)>& targetFor,
+                          std::filesystem::path& target) const;
+  std::optional<std::string> unlinkCurrent(const MessageFile& original,
+                                           const std::filesystem::path& keep) const;
+  // current(), passing over the file `skip` (a new file of the same identity).
+  std::optional<MessageFile> findAgain(const MessageFile& file,
+                                       const std::filesystem::path& skip) const;
+  MessageFile carryFlags(const std::filesystem::path& written, const std::string& flags) const;
   void noteChange(const std::string& folder, FolderChange change);
   void notifyAdded(const std::string& folder, const MessageFile& file);
   std::optional<std::pair<std::string, MessageFile>> searchByHeader(const std::string& entryId);
@@ -178,5 +213,17 @@ class Store {
 };
 
 MessageFile messageFileOf(const std::filesystem::path& path);
+
+template <class Use>
+auto Store::following(MessageFile& file, Use use) const -> decltype(use(file)) {
+  try {
+    return use(file);
+  } catch (const std::exception&) {
+    std::optional<MessageFile> again = current(file);
+    if (!again || again->path.native() == file.path.native()) throw;
+    file = *again;
+  }
+  return use(file);
+}
 
 }  // namespace qb::maildir

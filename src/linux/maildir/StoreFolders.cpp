@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "host/platform/Error.h"
 #include "host/platform/OutlookFolders.h"
@@ -33,24 +34,23 @@ std::vector<std::string> Store::allFolders() const {
     std::string name = entry.path().filename().string();
     if (!isFolderDirName(name) || !entry.is_directory() || !fs::is_directory(entry.path() / "cur"))
       continue;
-    // Maildir++ allows ".A.B" without ".A"; the tree still shows A (as Dovecot does).
-    std::vector<std::string> levels = splitMaildirName(name);
-    for (std::size_t n = 1; n <= levels.size(); ++n) {
-      std::string folder = joinMaildirName({levels.begin(), levels.begin() + static_cast<long>(n)});
+    // Maildir++ allows ".A.B" without ".A"; the tree still shows A (as Dovecot does). Each
+    // level keeps the directory's own spelling, however another program encoded it.
+    for (std::size_t dot = name.find('.', 1);; dot = name.find('.', dot + 1)) {
+      std::string folder = name.substr(0, dot);
+      if (folder == ".INBOX") folder = kInboxName;
       if (seen.insert(folder).second) out.push_back(folder);
+      if (dot == std::string::npos) break;
     }
   }
   return out;
 }
 
 std::vector<std::string> Store::childFolders(const std::string& folder) const {
-  std::vector<std::string> parent = splitMaildirName(folder);
   std::vector<std::string> out;
   for (const std::string& candidate : allFolders()) {
-    std::vector<std::string> levels = splitMaildirName(candidate);
-    if (levels.size() != parent.size() + 1) continue;
-    if (!std::equal(parent.begin(), parent.end(), levels.begin())) continue;
-    if (folder == kTopName && candidate != kInboxName && levels[0] == kInboxName) continue;
+    if (candidate == kInboxName ? folder != kTopName : parentMaildirName(candidate) != folder)
+      continue;
     out.push_back(candidate);
   }
   std::sort(out.begin(), out.end(), [this](const std::string& a, const std::string& b) {
@@ -60,15 +60,20 @@ std::vector<std::string> Store::childFolders(const std::string& folder) const {
   return out;
 }
 
+void Store::ensureFolder(const std::string& folder) {
+  if (folderExists(folder)) return;
+  makeMaildirDirs(folderDir(folder));
+  std::ofstream(folderDir(folder) / "maildirfolder");
+  syncDirectory(config_.path);
+}
+
 std::string Store::createFolder(const std::string& parent, const std::string& name) {
   if (name.empty()) throw PlatformError(5, "Invalid procedure call: empty folder name");
   std::string folder = childMaildirName(parent, name);
   if (parent == kTopName && name == kInboxName) folder = "." + encodeLevel(name);
   if (folderExists(folder) && folder != kInboxName)
     throw PlatformError(58, "The folder already exists: " + name);
-  makeMaildirDirs(folderDir(folder));
-  std::ofstream(folderDir(folder) / "maildirfolder");
-  syncDirectory(config_.path);
+  ensureFolder(folder);
   return folder;
 }
 
@@ -77,6 +82,7 @@ void Store::deleteFolder(const std::string& folder, bool permanently) {
     throw PlatformError(5, "Invalid procedure call: the folder cannot be deleted");
   std::string deleted = defaultFolder(ol::olFolderDeletedItems);
   bool inDeleted = permanently || folder == deleted || folder.rfind(deleted + ".", 0) == 0;
+  if (!inDeleted) ensureFolder(deleted);
   for (const std::string& candidate : allFolders()) {
     if (candidate != folder && candidate.rfind(folder + ".", 0) != 0) continue;
     if (inDeleted) {
@@ -84,8 +90,8 @@ void Store::deleteFolder(const std::string& folder, bool permanently) {
       continue;
     }
     // Outlook keeps a deleted folder under Deleted Items; so do we, with its sub-folders.
-    std::string target = childMaildirName(deleted, splitMaildirName(folder).back()) +
-                         candidate.substr(folder.size());
+    std::string target =
+        deleted + folder.substr(folder.rfind('.')) + candidate.substr(folder.size());
     if (fs::exists(folderDir(target)))
       throw PlatformError(58, "The folder already exists: " + target);
     fs::rename(folderDir(candidate), folderDir(target));
@@ -122,10 +128,50 @@ std::string Store::defaultFolderName(int type) const {
   throw PlatformError(5, "Invalid procedure call: default folder " + std::to_string(type));
 }
 
-std::string Store::defaultFolder(int type) {
+std::vector<std::string> Store::defaultFolderNames(int type) const {
+  std::vector<std::string> names{defaultFolderName(type)};
+  // The names servers and mail programs give these folders, so that a Maildir that Dovecot,
+  // mbsync or another client laid out is used as it is.
+  static const std::map<int, std::vector<std::string>> known = {
+      {ol::olFolderSentMail,
+       {"Sent", "Sent Messages", "Sent Items", "Gesendet", "Gesendete Objekte",
+        "Gesendete Elemente"}},
+      {ol::olFolderDeletedItems,
+       {"Trash", "Deleted Items", "Deleted Messages", "Papierkorb", "Gelöschte Objekte",
+        "Gelöschte Elemente"}},
+      {ol::olFolderDrafts, {"Drafts", "Entwürfe"}},
+      {ol::olFolderJunk, {"Junk", "Spam", "Junk E-mail", "Junk-E-Mail"}},
+      {ol::olFolderOutbox, {"Outbox", "Postausgang"}},
+  };
+  auto more = known.find(type);
+  if (more != known.end())
+    for (const std::string& name : more->second)
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  return names;
+}
+
+std::string Store::defaultFolder(int type) const {
   if (type == ol::olFolderInbox) return kInboxName;
-  std::string folder = childMaildirName(kTopName, defaultFolderName(type));
-  if (!folderExists(folder)) createFolder(kTopName, defaultFolderName(type));
+  std::vector<std::string> all = allFolders();  // one look at the store for every name
+  for (const std::string& name : defaultFolderNames(type)) {
+    std::string folder = childMaildirName(kTopName, name);
+    if (std::find(all.begin(), all.end(), folder) != all.end()) return folder;
+  }
+  return childMaildirName(kTopName, defaultFolderName(type));
+}
+
+bool Store::isDefaultFolder(const std::string& folder) const {
+  for (int type : {ol::olFolderDeletedItems, ol::olFolderOutbox, ol::olFolderSentMail,
+                   ol::olFolderContacts, ol::olFolderDrafts, ol::olFolderJunk})
+    if (childMaildirName(kTopName, defaultFolderName(type)) == folder &&
+        defaultFolder(type) == folder)
+      return true;
+  return false;
+}
+
+std::string Store::defaultFolderForWriting(int type) {
+  std::string folder = defaultFolder(type);
+  ensureFolder(folder);
   return folder;
 }
 

@@ -25,19 +25,27 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
     throw PlatformError(75, "The message cannot be written back without changing it: " +
                                 original.path.filename().string());
   FileLock lock(config_.path / kLockFile);
-  struct timespec mtime = modificationTime(original.path);
+  // A sync program may have changed the original's flags since it was read: the new file
+  // takes the flags it has now, and it is removed under the name it has now.
+  MessageFile from = original;
+  struct timespec mtime =
+      following(from, [](const MessageFile& f) { return modificationTime(f.path); });
   if (message.header(kEntryIdHeader) != entryId) message.setHeader(kEntryIdHeader, entryId);
   std::string base = newUniqueBase();
   fs::path dir = folderDir(folder);
   fs::path tmp = dir / "tmp" / base;
-  fs::path target = dir / "cur" / (base + ":2," + original.flags);
-  index_.record(entryId, {folder, base, original.base});
+  fs::path target = dir / "cur" / (base + ":2," + from.flags);
+  index_.record(entryId, {folder, base, from.base});
   step(SaveStep::JournalWritten);
   try {
     writeNewFile(tmp, [&](int fd) { message.writeTo(fd); });
     step(SaveStep::TempWritten);
     setModificationTime(tmp, mtime);
     step(SaveStep::MtimeSet);
+    if (auto now = current(from)) {
+      from = *now;
+      target = dir / "cur" / (base + ":2," + from.flags);
+    }
     renameNoReplace(tmp, target);
     step(SaveStep::RenamedIntoCur);
     syncDirectory(dir / "cur");
@@ -45,25 +53,28 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   } catch (const PlatformError&) {
     std::error_code ec;
     fs::remove(tmp, ec);
-    if (!fs::exists(target, ec)) index_.record(entryId, {folder, original.base, ""});
+    if (!fs::exists(target, ec)) index_.record(entryId, {folder, from.base, ""});
     throw;
   }
-  unlinkFile(original.path);
+  // Gone meanwhile (another program deleted it): the new file keeps the mail, nothing is lost.
+  std::optional<std::string> flags = unlinkCurrent(from, target);
   parsed_.forget(original.path);
+  parsed_.forget(from.path);
   step(SaveStep::OriginalRemoved);
   // No sync for the unlink: if a crash loses it, the journal still names both files and the
   // next open removes the duplicate.
-  MessageFile written = messageFileOf(target);
+  MessageFile written =
+      carryFlags(target, flags.value_or(MaildirFileName::parse(target.filename().string()).flags));
   remember(folder, written);
-  noteChange(folder, {original.base, target.native()});
+  noteChange(folder, {original.base, written.path.native()});
   return written;
 }
 
 MessageFile Store::addNew(const std::string& folder, MimeMessage& message, const std::string& flags,
                           std::string& entryId) {
   std::string base = newUniqueBase();
+  ensureFolder(folder);
   fs::path dir = folderDir(folder);
-  makeMaildirDirs(dir);
   fs::path tmp = dir / "tmp" / base;
   fs::path target = dir / "cur" / (base + ":2," + flags);
   writeNewFile(tmp, [&](int fd) { message.writeTo(fd); });
@@ -76,26 +87,72 @@ MessageFile Store::addNew(const std::string& folder, MimeMessage& message, const
   return written;
 }
 
+MessageFile Store::linkCurrent(const MessageFile& file,
+                               const std::function<fs::path(const std::string&)>& targetFor,
+                               fs::path& target) const {
+  MessageFile from = file;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    target = targetFor(from.flags);
+    if (linkNoReplace(from.path, target)) return from;
+    std::optional<MessageFile> again = current(from);
+    if (!again) break;
+    from = *again;
+  }
+  throw PlatformError(53, "The message file is gone: " + file.path.string());
+}
+
+std::optional<std::string> Store::unlinkCurrent(const MessageFile& original,
+                                                const fs::path& keep) const {
+  MessageFile at = original;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (at.path.native() != keep.native() && unlinkIfPresent(at.path)) return at.flags;
+    // Renamed by another program in between: once more under the name it has now.
+    std::optional<MessageFile> again = findAgain(at, keep);
+    if (!again) return std::nullopt;
+    at = *again;
+  }
+  return std::nullopt;
+}
+
+MessageFile Store::carryFlags(const fs::path& written, const std::string& flags) const {
+  MaildirFileName name = MaildirFileName::parse(written.filename().string());
+  if (name.flags == flags) return messageFileOf(written);
+  fs::path renamed = written.parent_path() / (name.base + ":2," + flags);
+  // Another program that renamed the new file itself already gave it the flags it wanted.
+  if (::rename(written.c_str(), renamed.c_str()) != 0) {
+    if (auto now = current(messageFileOf(written))) return *now;
+    return messageFileOf(written);
+  }
+  return messageFileOf(renamed);
+}
+
 MessageFile Store::move(const std::string& from, const MessageFile& file,
                         const std::string& entryId, const std::string& to) {
   if (from == to) return file;
-  if (!folderExists(to)) throw PlatformError(76, "Path not found: folder " + to);
+  // A default folder exists for the object model before anything was written into it.
+  if (!folderExists(to) && !isDefaultFolder(to))
+    throw PlatformError(76, "Path not found: folder " + to);
+  ensureFolder(to);
   FileLock lock(config_.path / kLockFile);
   std::string base = withoutUid(file.base);
-  makeMaildirDirs(folderDir(to));
-  fs::path target = folderDir(to) / "cur" / (base + ":2," + file.flags);
+  fs::path cur = folderDir(to) / "cur";
   index_.record(entryId, {to, base, ""});
+  fs::path target;
+  MessageFile source;
   try {
-    renameNoReplace(file.path, target);
-    syncDirectory(target.parent_path());
-    syncDirectory(file.path.parent_path());
+    source = linkCurrent(
+        file, [&](const std::string& flags) { return cur / (base + ":2," + flags); }, target);
   } catch (const PlatformError&) {
-    if (!fs::exists(target)) index_.record(entryId, {from, file.base, ""});
+    index_.record(entryId, {from, file.base, ""});
     throw;
   }
+  std::optional<std::string> flags = unlinkCurrent(source, target);
+  syncDirectory(cur);
+  syncDirectory(source.path.parent_path());
   parsed_.forget(file.path);
+  parsed_.forget(source.path);
   noteChange(from, {file.base, {}});
-  MessageFile moved = messageFileOf(target);
+  MessageFile moved = carryFlags(target, flags.value_or(source.flags));
   remember(to, moved);
   notifyAdded(to, moved);
   return moved;
@@ -103,21 +160,36 @@ MessageFile Store::move(const std::string& from, const MessageFile& file,
 
 MessageFile Store::setFlags(const std::string& folder, const MessageFile& file,
                             const std::string& flags) {
-  fs::path target = folderDir(folder) / "cur" / (file.base + ":2," + flags);
-  if (target == file.path) return file;
-  renameNoReplace(file.path, target);
-  syncDirectory(target.parent_path());
+  // Only the letters the caller changed; flags another program set meanwhile stay.
+  auto changed = [&](std::string now) {
+    for (char c : file.flags)
+      if (flags.find(c) == std::string::npos) now = withFlag(now, c, false);
+    for (char c : flags)
+      if (file.flags.find(c) == std::string::npos) now = withFlag(now, c, true);
+    return now;
+  };
+  fs::path cur = folderDir(folder) / "cur";
+  auto targetFor = [&](const std::string& now) { return cur / (file.base + ":2," + changed(now)); };
+  MessageFile source = file;
+  if (auto now = current(file)) source = *now;
+  if (targetFor(source.flags) == source.path) return source;
+  fs::path target;
+  source = linkCurrent(source, targetFor, target);
+  std::optional<std::string> left = unlinkCurrent(source, target);
+  syncDirectory(cur);
   parsed_.forget(file.path);
-  noteChange(folder, {file.base, target.native()});
-  MessageFile renamed = messageFileOf(target);
+  parsed_.forget(source.path);
+  MessageFile renamed = carryFlags(target, changed(left.value_or(source.flags)));
+  noteChange(folder, {file.base, renamed.path.native()});
   remember(folder, renamed);
   return renamed;
 }
 
 void Store::remove(const std::string& folder, const MessageFile& file) {
-  unlinkFile(file.path);
+  // A file another program removed meanwhile is as removed as this call wants it.
+  std::optional<std::string> removed = unlinkCurrent(file, {});
   parsed_.forget(file.path);
-  syncDirectory(file.path.parent_path());
+  if (removed) syncDirectory(file.path.parent_path());
   noteChange(folder, {file.base, {}});
 }
 

@@ -5,6 +5,7 @@
 
 #include "MaildirTestStore.h"
 #include "host/platform/Error.h"
+#include "linux/maildir/MaildirFolder.h"
 #include "linux/maildir/Profile.h"
 
 namespace qb::maildir::test {
@@ -25,17 +26,19 @@ void PrintTo(const DefaultFolderCase& c, std::ostream* os) {
 
 class MaildirDefaultFolder : public ::testing::TestWithParam<DefaultFolderCase> {};
 
-TEST_P(MaildirDefaultFolder, IsCreatedOnDemandUnderItsLanguageName) {
+TEST_P(MaildirDefaultFolder, HasItsLanguageNameAndIsCreatedOnlyToBeWrittenInto) {
   const auto& c = GetParam();
   TestStore store;
-  auto folder = store.open(c.languageId)->Session()->GetDefaultFolder(c.folderType);
+  auto session = Session::open(store.profile(c.languageId));
+  auto folder = session->GetDefaultFolder(c.folderType);
   EXPECT_EQ(folder->Name(), c.name);
-  EXPECT_EQ(folder->FolderPath(),
-            (c.languageId == 1031 ? "\\\\Personal Folders\\" : "\\\\Personal Folders\\") + c.name);
-  if (!c.directory.empty()) {
-    EXPECT_TRUE(fs::is_directory(store.root() / c.directory / "cur"));
-    EXPECT_TRUE(fs::exists(store.root() / c.directory / "maildirfolder"));
-  }
+  EXPECT_EQ(folder->FolderPath(), "\\\\Personal Folders\\" + c.name);
+  EXPECT_EQ(folder->Items()->Count(), 0);
+  if (c.directory.empty()) return;
+  EXPECT_FALSE(fs::exists(store.root() / c.directory)) << "looking creates nothing";
+  EXPECT_EQ(session->defaultStore()->defaultFolderForWriting(c.folderType), c.directory);
+  EXPECT_TRUE(fs::is_directory(store.root() / c.directory / "cur"));
+  EXPECT_TRUE(fs::exists(store.root() / c.directory / "maildirfolder"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,6 +70,96 @@ TEST(MaildirFolders, ConfiguredNamesAndExistingFoldersAreUsed) {
   EXPECT_EQ(trash->Name(), "Trash");
   EXPECT_EQ(trash->Items()->Count(), 1);
   EXPECT_FALSE(fs::exists(store.root() / ".Deleted Items"));
+}
+
+struct KnownNameCase {
+  int languageId;
+  int folderType;
+  std::vector<std::string> existing;  // directories in the store
+  std::string found;                  // the default folder's directory
+};
+
+void PrintTo(const KnownNameCase& c, std::ostream* os) {
+  *os << c.languageId << " " << c.found;
+}
+
+class MaildirKnownFolderName : public ::testing::TestWithParam<KnownNameCase> {};
+
+TEST_P(MaildirKnownFolderName, IsTheDefaultFolderAndNothingIsCreated) {
+  const auto& c = GetParam();
+  TestStore store;
+  for (const std::string& dir : c.existing)
+    store.deliver(mimeFixture("plain.eml"), "1.M1.host:2,S", 1700000000, dir);
+  auto session = Session::open(store.profile(c.languageId));
+  auto folder = std::dynamic_pointer_cast<MaildirFolder>(session->GetDefaultFolder(c.folderType));
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->folder(), c.found);
+  EXPECT_EQ(folder->Items()->Count(), 1);
+  std::size_t dirs = 0;
+  for (const auto& entry : fs::directory_iterator(store.root()))
+    dirs += entry.is_directory() && entry.path().filename().string()[0] == '.';
+  EXPECT_EQ(dirs, c.existing.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServersAndClients, MaildirKnownFolderName,
+    ::testing::Values(
+        KnownNameCase{1033, ol::olFolderSentMail, {".Sent"}, ".Sent"},
+        KnownNameCase{1033, ol::olFolderSentMail, {".Sent", ".Sent Items"}, ".Sent Items"},
+        KnownNameCase{1031, ol::olFolderSentMail, {".Sent Messages"}, ".Sent Messages"},
+        KnownNameCase{1033, ol::olFolderSentMail, {".Gesendete Objekte"}, ".Gesendete Objekte"},
+        KnownNameCase{1033, ol::olFolderDeletedItems, {".Trash"}, ".Trash"},
+        KnownNameCase{1031, ol::olFolderDeletedItems, {".Papierkorb"}, ".Papierkorb"},
+        KnownNameCase{1033, ol::olFolderDeletedItems, {".Deleted Messages"}, ".Deleted Messages"},
+        KnownNameCase{
+            1033, ol::olFolderDeletedItems, {".Gel&APY-schte Objekte"}, ".Gel&APY-schte Objekte"},
+        KnownNameCase{1033, ol::olFolderDrafts, {".Entw&APw-rfe"}, ".Entw&APw-rfe"},
+        KnownNameCase{1033, ol::olFolderJunk, {".Spam"}, ".Spam"},
+        KnownNameCase{1033, ol::olFolderJunk, {".Junk", ".Spam"}, ".Junk"},
+        KnownNameCase{1033, ol::olFolderOutbox, {".Postausgang"}, ".Postausgang"}));
+
+TEST(MaildirFolders, WritingIntoAMissingDefaultFolderCreatesIt) {
+  TestStore store;
+  store.deliver(mimeFixture("plain.eml"), "1.M1.host:2,S", 1700000000);
+  auto session = store.open()->Session();
+  auto mail = std::dynamic_pointer_cast<ol::MailItem>(
+      session->GetDefaultFolder(ol::olFolderInbox)->Items()->Item(1));
+  mail->Delete();
+  EXPECT_EQ(store.files(".Deleted Items").size(), 1u);
+  EXPECT_TRUE(fs::exists(store.root() / ".Deleted Items" / "maildirfolder"));
+  EXPECT_EQ(session->GetDefaultFolder(ol::olFolderDeletedItems)->Items()->Count(), 1);
+}
+
+TEST(MaildirFolders, OddNamesOfOtherProgramsAreListedAndRead) {
+  TestStore store;
+  store.deliver(mimeFixture("plain.eml"), "1.M1.host:2,S", 1700000000);
+  store.deliver(mimeFixture("plain.eml"), "2.M1.host:2,S", 1700000000, ".Tom&Jerry");
+  store.deliver(mimeFixture("plain.eml"), "3.M1.host:2,S", 1700000000, ".\xc3\x84rger");
+  store.deliver(mimeFixture("plain.eml"), "4.M1.host:2,S", 1700000000, ".\xc3\x84rger.Tom&Jerry");
+  store.deliver(mimeFixture("plain.eml"), "5.M1.host:2,S", 1700000000, ".Projects;2024");
+  auto session = store.open()->Session();
+  auto top = session->GetDefaultFolder(ol::olFolderInbox)->Parent();
+  std::vector<std::string> names;
+  for (long i = 1; i <= top->Folders()->Count(); ++i)
+    names.push_back(top->Folders()->Item(i)->Name());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Inbox", "Projects;2024", "Tom&Jerry", "\xc3\x84rger"}));
+  for (const char* name : {"Tom&Jerry", "\xc3\x84rger", "Projects;2024"}) {
+    auto folder = top->Folders()->Item(name);
+    ASSERT_TRUE(folder) << name;
+    EXPECT_EQ(folder->Items()->Count(), 1) << name;
+    EXPECT_EQ(folder->EntryID().find(';'), std::string::npos) << name;
+    auto again = session->GetFolderFromID(folder->EntryID(), folder->StoreID());
+    EXPECT_EQ(again->FolderPath(), folder->FolderPath()) << name;
+    EXPECT_EQ(again->Items()->Count(), 1) << name;
+  }
+  auto sub = top->Folders()->Item("\xc3\x84rger")->Folders()->Item("Tom&Jerry");
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(sub->FolderPath(), "\\\\Personal Folders\\\xc3\x84rger\\Tom&Jerry");
+  EXPECT_EQ(sub->Items()->Count(), 1);
+  EXPECT_EQ(session->GetDefaultFolder(ol::olFolderInbox)->Items()->Count(), 1);
+  // An id handed out before ";" was escaped still finds its folder.
+  EXPECT_EQ(session->GetFolderFromID(".Tom&Jerry", "")->Name(), "Tom&Jerry");
 }
 
 TEST(MaildirFolders, TreePathsAndClasses) {

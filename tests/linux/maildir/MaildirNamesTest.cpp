@@ -38,6 +38,57 @@ TEST(MailboxUtf7, RejectsAnUnterminatedShift) {
   EXPECT_THROW(decodeMailboxUtf7("Gel&APY"), PlatformError);
 }
 
+// Names other programs wrote: decoded where they are valid modified UTF-7, taken as they are
+// where they are not, never refused.
+struct LevelCase {
+  std::string level;  // as another program wrote it
+  std::string name;   // as it is shown
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << c.level;
+}
+
+class LenientLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(LenientLevel, DecodesWhatItCanAndKeepsTheRest) {
+  EXPECT_EQ(decodeLevel(GetParam().level), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, LenientLevel,
+    ::testing::Values(LevelCase{"Tom&Jerry", "Tom&Jerry"},            // stray "&", no "-"
+                      LevelCase{"Tom&Jerry-Show", "Tom&Jerry-Show"},  // "Jerry" is no UTF-16
+                      LevelCase{"A&B", "A&B"}, LevelCase{"&", "&"}, LevelCase{"x&-y&", "x&y&"},
+                      LevelCase{"Rock & Roll-Hits", "Rock & Roll-Hits"},  // space is no base64
+                      LevelCase{"&2D3-", "&2D3-"},                        // a lone surrogate
+                      LevelCase{"\xc3\x84rger", "\xc3\x84rger"},          // raw UTF-8
+                      LevelCase{"\xc3\x84rger &APw-ber",
+                                "\xc3\x84rger \xc3\xbc"
+                                "ber"},
+                      LevelCase{"Entw&APw-rfe", "Entw\xc3\xbcrfe"},
+                      LevelCase{"Gel&APY", "Gel&APY"},  // unterminated
+                      LevelCase{"v1\\2e0", "v1.0"}));
+
+TEST(LenientLevel, NamesWeCreateAreStillEncodedAsDovecotDoes) {
+  EXPECT_EQ(encodeLevel("Tom&Jerry"), "Tom&-Jerry");
+  EXPECT_EQ(encodeLevel("Ärger"), "&AMQ-rger");
+  EXPECT_EQ(childMaildirName(".Tom&Jerry", "Ärger"), ".Tom&Jerry.&AMQ-rger");
+  EXPECT_EQ(childMaildirName(".\xc3\x84rger", "x"), ".\xc3\x84rger.x");
+  EXPECT_EQ(parentMaildirName(".Tom&Jerry.&AMQ-rger"), ".Tom&Jerry");
+  EXPECT_EQ(parentMaildirName(".INBOX.Tom&Jerry"), "INBOX");
+}
+
+TEST(FolderEntryId, NeverHoldsTheSeparatorOfIdListsAndComesBack) {
+  for (std::string name : {".Projects;2024", ".100% done", ".a;b%3B;", ".Plain", "INBOX"}) {
+    std::string id = folderEntryId(name);
+    EXPECT_EQ(id.find(';'), std::string::npos) << id;
+    EXPECT_EQ(maildirNameOfEntryId(id), name) << id;
+  }
+  EXPECT_EQ(folderEntryId(".Projects;2024"), ".Projects%3B2024");
+  EXPECT_EQ(folderEntryId(".Archiv.2026"), ".Archiv.2026") << "ids given out before stay valid";
+}
+
 struct NameCase {
   std::string maildirName;
   std::vector<std::string> levels;

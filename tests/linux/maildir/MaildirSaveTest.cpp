@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "MaildirTestStore.h"
 #include "host/platform/Error.h"
@@ -177,6 +179,88 @@ std::string stepName(const ::testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, MaildirSaveCrash, ::testing::Range(0, kSaveStepCount),
                          stepName);
+
+// A sync program renames the original while a save is under way: after a step of the save it
+// changes the flags (as mbsync and Dovecot do) or moves the mail from new/ to cur/.
+struct SyncRename {
+  bool fromNew;         // delivered into new/ and moved to cur/ by the other program
+  std::string renamed;  // the original's name after the other program's rename
+  std::string flags;    // the flags the saved mail must end with
+};
+
+void PrintTo(const SyncRename& sync, std::ostream* os) {
+  *os << (sync.fromNew ? "new/ -> " : "cur/ -> ") << sync.renamed;
+}
+
+class MaildirSaveBesideSync : public ::testing::TestWithParam<std::tuple<int, SyncRename>> {};
+
+TEST_P(MaildirSaveBesideSync, TheSavedMailTakesTheCurrentFlagsAndIsThereOnce) {
+  auto renameAfter = static_cast<SaveStep>(std::get<0>(GetParam()));
+  const SyncRename& sync = std::get<1>(GetParam());
+  TestStore store;
+  const std::string base = "1700000000.M1P1Q1.host,U=17";
+  fs::path original = sync.fromNew ? store.deliver(mimeFixture("alternative-two-attachments.eml"),
+                                                   base, 1700000123, "", "new")
+                                   : store.deliver(mimeFixture("alternative-two-attachments.eml"),
+                                                   base + ":2,S", 1700000123);
+  auto app = store.open();
+  auto mail = firstMail(app);
+  std::string entryId = mail->EntryID();
+  mail->Attachments()->Item(1)->Delete();
+  app->session()->defaultStore()->setStepHook([&](SaveStep s) {
+    if (s == renameAfter) fs::rename(original, store.root() / "cur" / sync.renamed);
+  });
+  EXPECT_NO_THROW(mail->Save());
+
+  auto files = store.files();
+  ASSERT_EQ(files.size(), 1u) << "no duplicate beside the saved mail";
+  MaildirFileName name = MaildirFileName::parse(files[0].filename().string());
+  EXPECT_NE(identityBase(name.base), identityBase(base)) << "the saved mail is a new file";
+  EXPECT_EQ(name.flags, sync.flags);
+  EXPECT_EQ(files[0].parent_path().filename(), "cur");
+  EXPECT_EQ(mtimeOf(files[0]), 1700000123);
+  EXPECT_EQ(readFile(files[0]).find("JVBERi0xLjQK"), std::string::npos);
+  EXPECT_TRUE(store.tmpEmpty());
+  auto again = std::dynamic_pointer_cast<ol::MailItem>(app->Session()->GetItemFromID(entryId, ""));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Attachments()->Count(), 1);
+  EXPECT_FALSE(again->UnRead());
+}
+
+std::string syncStepName(const ::testing::TestParamInfo<std::tuple<int, SyncRename>>& info) {
+  return stepName({std::get<0>(info.param), info.index}) +
+         (std::get<1>(info.param).fromNew ? "_MovedFromNew" : "_FlagsChanged");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStepBeforeTheOriginalGoes, MaildirSaveBesideSync,
+    ::testing::Combine(::testing::Range(0, static_cast<int>(SaveStep::OriginalRemoved)),
+                       ::testing::Values(SyncRename{false, "1700000000.M1P1Q1.host,U=17:2,RS",
+                                                    "RS"},
+                                         SyncRename{true, "1700000000.M1P1Q1.host,U=17:2,S", "S"})),
+    syncStepName);
+
+// The same while the mail is read: renamed after its folder was listed, it is still read.
+TEST(MaildirReadBesideSync, AMailRenamedAfterTheListingIsReadUnderItsNewName) {
+  TestStore store;
+  fs::path file = store.deliver(mimeFixture("alternative-two-attachments.eml"),
+                                "1700000000.M1P1Q1.host:2,S", 1700000123, "", "new");
+  auto app = store.open();
+  auto items = app->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  ASSERT_EQ(items->Count(), 1);
+  fs::rename(file, store.root() / "cur" / "1700000000.M1P1Q1.host:2,FS");
+  auto restricted = items->Restrict("[Attachment] > 0");
+  EXPECT_EQ(restricted->Count(), 1) << "the renamed mail still counts";
+  auto mail = std::dynamic_pointer_cast<ol::MailItem>(items->Item(1));
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(mail->Attachments()->Count(), 2);
+  fs::rename(store.root() / "cur" / "1700000000.M1P1Q1.host:2,FS",
+             store.root() / "cur" / "1700000000.M1P1Q1.host:2,FRS");
+  mail->SetUnRead(true);
+  ASSERT_EQ(store.files().size(), 1u);
+  EXPECT_EQ(MaildirFileName::parse(store.files()[0].filename().string()).flags, "FR")
+      << "the other program's flag stays, ours is changed";
+}
 
 }  // namespace
 }  // namespace qb::maildir::test

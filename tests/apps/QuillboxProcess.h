@@ -1,0 +1,84 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace qb::test {
+
+// The quillbox program started as a user starts it, with HOME and the XDG folders inside a
+// temporary folder and nothing else of the caller's environment but PATH and the locale. Its
+// outputs go to files, so that a large output cannot block it on a full pipe.
+class QuillboxProcess {
+ public:
+  QuillboxProcess(const TempDir& home, const std::vector<std::string>& args)
+      : outFile_((home / ".out").string()), errFile_((home / ".err").string()) {
+    const std::string program = std::string(QUILLBOX_BINARY_DIR) + "/apps/quillbox/quillbox";
+    std::vector<std::string> env = {"HOME=" + home.path().string(),
+                                    "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                    "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                                    "XDG_DOCUMENTS_DIR=" + (home / "Documents").string(),
+                                    "PATH=/usr/bin:/bin",
+                                    "LANG=C.UTF-8"};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      int out = open(outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int in = open("/dev/null", O_RDONLY);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~QuillboxProcess() {
+    if (running()) kill(pid_, SIGKILL);
+    wait();
+  }
+  QuillboxProcess(const QuillboxProcess&) = delete;
+  QuillboxProcess& operator=(const QuillboxProcess&) = delete;
+
+  bool running() {
+    if (done_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    finish(status);
+    return false;
+  }
+  // Waits for the end; the exit status (-1 when killed by a signal).
+  int wait() {
+    if (!done_) {
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      finish(status);
+    }
+    return status_;
+  }
+  std::string out() const { return readFile(outFile_); }
+  std::string err() const { return readFile(errFile_); }
+
+ private:
+  void finish(int status) {
+    done_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string outFile_, errFile_;
+  pid_t pid_ = -1;
+  bool done_ = false;
+  int status_ = -1;
+};
+
+}  // namespace qb::test
