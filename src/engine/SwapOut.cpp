@@ -103,14 +103,42 @@ std::string Process(AddinContext& ctx, const Walk& walk, const Ref<ol::Attachmen
              : "Error;";
 }
 
+// Whether a change of the mail can be saved. A store that cannot write a message back without
+// altering the rest of it says so before anything of the mail is filed; a host that does not
+// tell lets the save decide.
+bool CanSaveChanges(AddinContext& ctx, const Ref<ol::MailItem>& mail) {
+  std::string access;
+  try {
+    Ref<safe::SecureMail> secure = ctx.platform.components.CreateSecureMail();
+    secure->SetItem(mail);
+    access = secure->Fields(safe::PR_ACCESS);
+  } catch (const std::exception&) {
+    return true;
+  }
+  const long rights = swapout::LeadingNumber(access);
+  return access.empty() || (rights & safe::MAPI_ACCESS_MODIFY) != 0;
+}
+
 // Walks the attachments from the last to the first; what was filed or deleted leaves the mail.
-void WalkAttachments(AddinContext& ctx, const Walk& walk) {
+// False, before anything is done, when the walk meets an attachment to work on in a mail whose
+// changes cannot be saved (the error names the mail).
+bool WalkAttachments(AddinContext& ctx, const Walk& walk) {
   Ref<ol::Attachments> attachments = walk.mail->Attachments();
+  bool saveChecked = false;
   for (long i = attachments->Count(); i >= 1; --i) {
     Ref<ol::Attachment> attachment = attachments->Item(i);
     const std::string name = attachment->FileName();
     const std::string ext = GetExtension(name);
     if (PassedBy(ctx, walk, attachment, name, ext)) continue;
+    if (!saveChecked && !CanSaveChanges(ctx, walk.mail)) {
+      AddMailError(ctx, walk.mail,
+                   ctx.text("Die E-Mail kann nicht geändert werden, ohne ihren übrigen Inhalt zu "
+                            "verändern; ihre Anlagen bleiben in ihr.",
+                            "The e-mail cannot be changed without altering the rest of it; its "
+                            "attachments stay in it."));
+      return false;
+    }
+    saveChecked = true;
     if (!walk.ignore && ext == "vcf") SaveVcard(ctx, ctx.state.entry, walk.profile, attachment);
     const std::size_t errors = ctx.state.errorText.size();
     const std::string result = Process(ctx, walk, attachment, name);
@@ -119,6 +147,7 @@ void WalkAttachments(AddinContext& ctx, const Walk& walk) {
     if (Contains(result, "Delete")) attachment->Delete();
     if ((Contains(result, "Error") && ctx.state.automatic) || ctx.state.cancel) break;
   }
+  return true;
 }
 
 bool HasInfoFile(const Ref<ol::MailItem>& mail) {
@@ -165,29 +194,13 @@ void RestoreDefaultPrinter(AddinContext& ctx) {
   }
 }
 
-// Whether a change of the mail can be saved. A store that cannot write a message back without
-// altering the rest of it says so before anything of the mail is filed; a host that does not
-// tell lets the save decide.
-bool CanSaveChanges(AddinContext& ctx, const Ref<ol::MailItem>& mail) {
-  std::string access;
-  try {
-    Ref<safe::SecureMail> secure = ctx.platform.components.CreateSecureMail();
-    secure->SetItem(mail);
-    access = secure->Fields(safe::PR_ACCESS);
-  } catch (const std::exception&) {
-    return true;
-  }
-  const long rights = swapout::LeadingNumber(access);
-  return access.empty() || (rights & safe::MAPI_ACCESS_MODIFY) != 0;
-}
-
 // Walks and saves the mail; false when the work on it ends here. A mail that is not saved keeps
 // every attachment, so whatever was filed for it is taken back and the failure is reported with
 // the mail's name.
 bool FileAndSave(AddinContext& ctx, Walk& walk, int format, long& line, bool& changed) {
   MailFilings filings(ctx, ctx.state.entry);
   try {
-    WalkAttachments(ctx, walk);
+    if (!WalkAttachments(ctx, walk)) return false;
     line = 130;
     if (!WriteRecords(ctx, walk.mail, format)) return false;
     changed = !ctx.state.recordBuffer.empty();
@@ -250,15 +263,6 @@ bool SwapOutAttachments(AddinContext& ctx, Walk& walk, long& line) {
       walk.listActive = ctx.settings.getBool(section, "ReceiveOptionsCheckBoxDoNotProcess");
     }
     if (IsSignedMail(ctx, walk.mail)) return false;
-    line = 100;
-    if (!CanSaveChanges(ctx, walk.mail)) {
-      AddMailError(ctx, walk.mail,
-                   ctx.text("Die E-Mail kann nicht geändert werden, ohne ihren übrigen Inhalt zu "
-                            "verändern; ihre Anlagen bleiben in ihr.",
-                            "The e-mail cannot be changed without altering the rest of it; its "
-                            "attachments stay in it."));
-      return false;
-    }
     line = 110;
     if (!walk.manualSave && ctx.settings.getBool(section, "ReceiveOptionsCheckBoxMoveMailBefore")) {
       walk.mail = GetMovedItem(ctx, walk.mail, walk.profile, walk.ignore);

@@ -392,6 +392,25 @@ TEST(QuillboxCliFiling, MailsThatCannotBeWrittenBackKeepEverythingAndFailTheRun)
   EXPECT_EQ(filed, (std::vector<std::string>{"data.csv", "report.pdf"}));
 }
 
+// Only a mail that would be changed is held to being written back: one whose attachments all
+// stay (here by the do-not-process list) is no error.
+TEST(QuillboxCliFiling, AnUnwritableMailWithNothingToFileIsNoError) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliver(root, "unwritable-mixed-line-ends.eml", "1.M1.host:2,S", 1700000100);
+  const std::string receive = "Recipients\\All (default settings)\\ReceiveSettings";
+  ASSERT_EQ(
+      quillbox(home, {"settings", "set", receive, "ReceiveOptionsCheckBoxDoNotProcess", "True"})
+          .status,
+      0);
+  ASSERT_EQ(quillbox(home, {"settings", "set", receive, "ReceiveOptionsTextBoxDoNotProcess", "pdf"})
+                .status,
+            0);
+  Result run = quillbox(home, {"--store", root.string(), "process"});
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_EQ(run.out.find("cannot be changed"), std::string::npos) << run.out;
+}
+
 // Base64 that does not decode cleanly is not filed as garbage: the part stays in the mail and the
 // error names it and its mail; the sound attachment beside it is filed.
 TEST(QuillboxCliFiling, DamagedBase64StaysInTheMailAndIsReported) {
