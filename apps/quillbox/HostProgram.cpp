@@ -17,6 +17,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The error log, counting what it reports: a command that printed an error must not end as a
+// success.
+class CountedErrorLog : public ErrorLog {
+ public:
+  CountedErrorLog(KnownFolders& folders, forms::UserInterface& ui, std::ostream& err,
+                  std::shared_ptr<long> count)
+      : ErrorLog(folders, ui, err, QUILLBOX_VERSION), count_(std::move(count)) {}
+
+  bool ErrHandler(const std::string& source, const std::string& description, long number,
+                  long line) override {
+    ++*count_;
+    return ErrorLog::ErrHandler(source, description, number, line);
+  }
+
+ private:
+  std::shared_ptr<long> count_;
+};
+
 }  // namespace
 
 HostProgram::HostProgram(const HostOptions& options, std::ostream& err)
@@ -31,7 +49,7 @@ HostProgram::HostProgram(const HostOptions& options, std::ostream& err)
   services_ = std::unique_ptr<PlatformServices>(new PlatformServices{
       registry_, locale_, folders_, keys_, *windows_, *components_, ui_,
       [this]() -> Ref<ErrorReporter> {
-        return std::make_shared<ErrorLog>(folders_, ui_, err_, QUILLBOX_VERSION);
+        return std::make_shared<CountedErrorLog>(folders_, ui_, err_, errorReports_);
       },
       QUILLBOX_VERSION, shell_, digest_, eventLoop_, codePage_, printers_, clipboard_});
   addin_ = std::make_unique<ComAddIn>(*services_);

@@ -54,6 +54,8 @@ class HostProgram {
   maildir::MaildirWindows& windows() { return *windows_; }
   desktop::HostKeyState& keys() { return keys_; }
   maildir::MaildirSafeComponents& components() { return *components_; }
+  // How many errors the add-in has reported (each printed on stderr) since it was loaded.
+  long errorReports() const { return *errorReports_; }
 
  private:
   maildir::Profile loadProfile(const HostOptions& options);
@@ -79,6 +81,7 @@ class HostProgram {
   std::unique_ptr<ComAddIn> addin_;
   Ref<ol::Explorer> explorer_;
   bool connected_ = false;
+  std::shared_ptr<long> errorReports_ = std::make_shared<long>(0);
 };
 
 }  // namespace qb::app

@@ -165,17 +165,17 @@ std::string lines(std::string text) {
   return console::terminalSafe(text);
 }
 
-int report(const RunResult& result, std::ostream& out) {
+// The run's summary and errors, and the exit status. A run that printed an error, in its error
+// text or through the error reporter (`reported`), ends with kExitErrors, cancelled or not.
+int report(const RunResult& result, std::ostream& out, bool reported) {
   if (!result.message.empty()) out << lines(result.message) << "\n";
+  if (!result.errors.empty()) out << lines(result.errors);
+  if (!result.errors.empty() || reported) return kExitErrors;
   if (!result.started && result.message.empty()) {
     out << "Nothing was processed.\n";
     return kExitCancelled;
   }
   if (result.cancelled) return kExitCancelled;
-  if (!result.errors.empty()) {
-    out << lines(result.errors);
-    return kExitErrors;
-  }
   return result.refused ? kExitErrors : kExitOk;
 }
 
@@ -214,11 +214,12 @@ int RunProcessCommand(const CommandLine& line, HostProgram& host, std::ostream& 
   if (line.has("--action")) chooseAction(host, *dialog, line.option("--action"));
 
   host.keys().set(line.has("--shift"), line.has("--ctrl"));
+  const long reportsBefore = host.errorReports();
   press(*dialog, "CommandButtonRun");
   host.keys().set(false, false);
   const RunResult result = dialog->LastRun();
   if (dialog->loaded()) press(*dialog, "CommandButtonExit");
-  return report(result, out);
+  return report(result, out, host.errorReports() > reportsBefore);
 }
 
 }  // namespace qb::app

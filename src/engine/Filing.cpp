@@ -196,12 +196,40 @@ bool templateFolder(AddinContext& ctx, const Ref<ol::OutlookItem>& mail,
   return false;
 }
 
-// Asks for shorter names while the path is too long. False when the user gives none.
+// The name the question proposes for a path that is too long: the name without its extension
+// when that fits, else the short form the filing template gives a long subject ("~" and the
+// first 20 characters), cut further when even that does not fit. So the proposal always fits,
+// and taking it (as the command line does) files the attachment. "" when the folder leaves no
+// room for a name at all.
+std::string fittingName(const std::string& folder, const std::string& name,
+                        const std::string& extension) {
+  constexpr std::size_t kShortLength = 20;
+  const std::string tail = extension.empty() ? "" : "." + extension;
+  const std::string plain = withoutExtension(name, extension);
+  const std::size_t around = Utf8Length(folder) + Utf8Length(tail);
+  if (around + Utf8Length(plain) <= kMaxPath) return plain;
+  if (around + 1 >= kMaxPath) return "";
+  std::string shortened = "~" + Utf8Left(plain, std::min(kShortLength, kMaxPath - around - 1));
+  // A cut name ends in neither a blank nor a dot, which some file systems drop.
+  while (shortened.size() > 1 && (shortened.back() == ' ' || shortened.back() == '.'))
+    shortened.pop_back();
+  return shortened;
+}
+
+// Asks for shorter names while the path is too long. False when the user gives none, or when
+// the folder alone leaves no room for a name (then the attachment is skipped with an error).
 bool shortenLongPath(AddinContext& ctx, const std::string& folder, std::string& name,
                      std::string& path) {
   while (Utf8Length(path) > kMaxPath) {
     const std::string extension = GetExtension(path);
     const std::size_t length = Utf8Length(path);
+    const std::string proposal = fittingName(folder, name, extension);
+    if (proposal.empty()) {
+      ctx.state.errorText += ctx.text("Der Pfadname ist zu lang (max. 255 Zeichen).",
+                                      "The path is too long (max. 255 characters).") +
+                             std::string(kCrLf) + path + kCrLf + kCrLf;
+      return false;
+    }
     const std::string prompt =
         ctx.text(
             "Der Pfadname ist zu lang (max. 255 Zeichen)! Bitte geben Sie einen kürzeren "
@@ -210,9 +238,8 @@ bool shortenLongPath(AddinContext& ctx, const std::string& folder, std::string& 
         std::string(kCrLf) + kCrLf + ctx.text("Ist: ", "Current: ") + std::to_string(length) +
         ctx.text(" Zeichen (=", " characters (=") + std::to_string(length - kMaxPath) +
         ctx.text(" zu viel)", " too much)");
-    std::string answer =
-        forms::InputBoxText(ctx.forms.ui(), prompt, ctx.text("Pfad zu lang!", "Pfath too long!"),
-                            withoutExtension(name, extension));
+    std::string answer = forms::InputBoxText(
+        ctx.forms.ui(), prompt, ctx.text("Pfad zu lang!", "Pfath too long!"), proposal);
     if (answer.empty()) {
       setCancel(ctx);
       return false;
@@ -339,8 +366,17 @@ bool SaveAttachment(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
 
     line = 60;
     InvalidPath(folder);
-    CheckFolderPath(ctx, folder);
     std::string path = folder + fileName;
+    if (!CheckFolderPath(ctx, folder)) {
+      // Said with its reason (a read-only or full disk, a file in the way), rather than by the
+      // write into a folder that is not there.
+      std::error_code error;
+      fs::create_directories(folder, error);
+      ctx.state.errorText +=
+          ctx.text("Der Ordner kann nicht angelegt werden", "Cannot create the folder") +
+          std::string(error ? ": " + error.message() : "") + kCrLf + path + kCrLf + kCrLf;
+      return false;
+    }
     line = 70;
     if (!shortenLongPath(ctx, folder, fileName, path)) return false;
 
@@ -366,8 +402,12 @@ bool SaveFileToDisk(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
   if (auto configured = wholeNumber(ctx.settings.get("Settings", "TextBoxTimeOut")))
     steps = static_cast<long>(std::clamp<long long>(*configured, 0, 1L << 30));
 
+  // Only a file this step creates may be taken back when the mail cannot be saved; a replaced
+  // one is never removed.
+  const bool created = entryAt(path) == Entry::None;
   try {
     attachment->SaveAsFile(path);
+    if (created) ctx.state.filedFiles.push_back(path);
   } catch (const std::exception& error) {
     ctx.state.errorText += std::string(error.what()) + kCrLf + path + kCrLf + kCrLf;
     return false;

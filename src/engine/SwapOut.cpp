@@ -1,6 +1,7 @@
 #include "engine/SwapOut.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "engine/FileNames.h"
 #include "engine/Filing.h"
 #include "engine/ItemTests.h"
+#include "engine/MailFilings.h"
 #include "engine/PathTemplate.h"
 #include "engine/SkippedAttachments.h"
 #include "engine/SwapOutSteps.h"
 #include "forms/MessageBox.h"
 #include "host/Messages.h"
+#include "host/platform/SafeOutlook.h"
 #include "settings/ListText.h"
 #include "settings/RecipientSettings.h"
 #include "settings/WellKnownFolders.h"
@@ -50,6 +53,32 @@ std::vector<std::string> DoNotProcessList(const std::string& text) {
     list += c == ',' ? ';' : c;
   }
   return settings::SplitList(list);
+}
+
+// The mail as an error entry names it: its subject and its folder.
+std::string MailName(AddinContext& ctx, const Ref<ol::MailItem>& mail) {
+  std::string subject;
+  std::string folder;
+  try {
+    subject = mail->Subject();
+    if (Ref<ol::Folder> parent = mail->Parent()) folder = parent->FolderPath();
+  } catch (const std::exception&) {
+  }
+  return ctx.text("E-Mail \"", "E-mail \"") + subject + "\"" +
+         (folder.empty() ? "" : " in " + folder);
+}
+
+// Ends the entries appended to the error text since `from` with the mail's name, so that the
+// error log says which mail a failed filing belongs to.
+void NameMailInErrors(AddinContext& ctx, const Ref<ol::MailItem>& mail, std::size_t from) {
+  std::string& text = ctx.state.errorText;
+  if (text.size() <= from) return;
+  while (text.size() > from && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  text += "\r\n" + MailName(ctx, mail) + "\r\n\r\n";
+}
+
+void AddMailError(AddinContext& ctx, const Ref<ol::MailItem>& mail, const std::string& what) {
+  ctx.state.errorText += what + "\r\n" + MailName(ctx, mail) + "\r\n\r\n";
 }
 
 // Whether the walk passes an attachment by for what it is rather than its name: listed types,
@@ -100,20 +129,51 @@ std::string Process(AddinContext& ctx, const Walk& walk, const Ref<ol::Attachmen
              : "Error;";
 }
 
+// Whether a change of the mail can be saved. A store that cannot write a message back without
+// altering the rest of it says so before anything of the mail is filed; a host that does not
+// tell lets the save decide.
+bool CanSaveChanges(AddinContext& ctx, const Ref<ol::MailItem>& mail) {
+  std::string access;
+  try {
+    Ref<safe::SecureMail> secure = ctx.platform.components.CreateSecureMail();
+    secure->SetItem(mail);
+    access = secure->Fields(safe::PR_ACCESS);
+  } catch (const std::exception&) {
+    return true;
+  }
+  const long rights = swapout::LeadingNumber(access);
+  return access.empty() || (rights & safe::MAPI_ACCESS_MODIFY) != 0;
+}
+
 // Walks the attachments from the last to the first; what was filed or deleted leaves the mail.
-void WalkAttachments(AddinContext& ctx, const Walk& walk) {
+// False, before anything is done, when the walk meets an attachment to work on in a mail whose
+// changes cannot be saved (the error names the mail).
+bool WalkAttachments(AddinContext& ctx, const Walk& walk) {
   Ref<ol::Attachments> attachments = walk.mail->Attachments();
+  bool saveChecked = false;
   for (long i = attachments->Count(); i >= 1; --i) {
     Ref<ol::Attachment> attachment = attachments->Item(i);
     const std::string name = attachment->FileName();
     const std::string ext = GetExtension(name);
     if (PassedBy(ctx, walk, attachment, name, ext)) continue;
+    if (!saveChecked && !CanSaveChanges(ctx, walk.mail)) {
+      AddMailError(ctx, walk.mail,
+                   ctx.text("Die E-Mail kann nicht geändert werden, ohne ihren übrigen Inhalt zu "
+                            "verändern; ihre Anlagen bleiben in ihr.",
+                            "The e-mail cannot be changed without altering the rest of it; its "
+                            "attachments stay in it."));
+      return false;
+    }
+    saveChecked = true;
     if (!walk.ignore && ext == "vcf") SaveVcard(ctx, ctx.state.entry, walk.profile, attachment);
+    const std::size_t errors = ctx.state.errorText.size();
     const std::string result = Process(ctx, walk, attachment, name);
+    NameMailInErrors(ctx, walk.mail, errors);
     // Filed content is removed before the walk may stop, so that the mail and its records agree.
     if (Contains(result, "Delete")) attachment->Delete();
     if ((Contains(result, "Error") && ctx.state.automatic) || ctx.state.cancel) break;
   }
+  return true;
 }
 
 bool HasInfoFile(const Ref<ol::MailItem>& mail) {
@@ -170,16 +230,59 @@ void RestoreDefaultPrinter(AddinContext& ctx) {
   }
 }
 
+// Walks and saves the mail; false when the work on it ends here. A mail that is not saved keeps
+// every attachment, so whatever was filed for it is taken back and the failure is reported with
+// the mail's name.
+bool FileAndSave(AddinContext& ctx, Walk& walk, int format, long& line, bool& changed) {
+  MailFilings filings(ctx, ctx.state.entry);
+  try {
+    if (!WalkAttachments(ctx, walk)) return false;
+    line = 130;
+    if (!WriteRecords(ctx, walk.mail, format)) return false;
+    changed = !ctx.state.recordBuffer.empty();
+    line = 140;
+    if (!walk.mail->Saved()) {
+      changed = true;
+      walk.mail->Save();
+    }
+  } catch (const std::exception& error) {
+    filings.TakeBack();
+    AddMailError(ctx, walk.mail,
+                 std::string(error.what()) + "\r\n" +
+                     ctx.text("Die E-Mail wurde nicht geändert; ihre Anlagen bleiben in ihr.",
+                              "The e-mail was not changed; its attachments stay in it."));
+    changed = false;
+    return false;
+  }
+  return true;
+}
+
+// Why the user folder could not be made below the documents folder ("" when that is unknown).
+std::string UserFolderProblem(AddinContext& ctx) {
+  const std::string documents = ctx.platform.knownFolders.documents();
+  if (documents.empty()) return "";
+  const std::string path = documents + (documents.back() == '/' ? "" : "/") + "Korvex/Quillbox/";
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return error ? path + ": " + error.message() : "";
+}
+
+// Without a user folder nothing can be filed: the run stops, and as nothing went as asked, the
+// reason goes into the error text as well (a full or read-only disk is no cancel by the user).
 bool UserFolderReady(AddinContext& ctx) {
   settings::FolderResult folder =
       settings::GetUserFolder(ctx.platform.knownFolders, ctx.state.language);
   if (!folder.path.empty()) return true;
-  if (!folder.error.empty()) MsgBox(ctx, folder.error, vbCritical);
+  if (!folder.error.empty()) {
+    MsgBox(ctx, folder.error, vbCritical);
+    const std::string problem = UserFolderProblem(ctx);
+    ctx.state.errorText += folder.error + (problem.empty() ? "" : "\r\n" + problem) + "\r\n\r\n";
+  }
   return false;
 }
 
 // Steps from the choice of the entry to the saved mail; true when the mail was changed.
-bool SwapOutAttachments(AddinContext& ctx, Walk& walk, std::string& errorText, long& line) {
+bool SwapOutAttachments(AddinContext& ctx, Walk& walk, long& line) {
   bool changed = false;
   const int format = GetBodyFormat(ctx, walk.mail);
   if (format == ol::olFormatRichText || format == ol::olFormatUnspecified) return false;
@@ -203,21 +306,12 @@ bool SwapOutAttachments(AddinContext& ctx, Walk& walk, std::string& errorText, l
     }
     line = 120;
     swapout::TempFolder(ctx);
-    WalkAttachments(ctx, walk);
-    line = 130;
-    if (!WriteRecords(ctx, walk.mail, format)) return false;
-    changed = !ctx.state.recordBuffer.empty();
-    line = 140;
-    if (!walk.mail->Saved()) {
-      changed = true;
-      walk.mail->Save();
-    }
+    if (!FileAndSave(ctx, walk, format, line, changed)) return false;
   }
   line = 150;
   if (!ctx.state.cancel && ctx.settings.getBool(section, "ReceiveOptionsCheckBoxMoveMailAfter")) {
     walk.mail = GetMovedItem(ctx, walk.mail, walk.profile, walk.ignore);
   }
-  errorText = ctx.state.errorText;
   return changed;
 }
 
@@ -227,6 +321,13 @@ bool SwapOut(AddinContext& ctx, const Ref<ol::MailItem>& mail, bool automatic,
              std::string& errorText, bool& manualSave) {
   bool changed = false;
   long line = 10;
+  // The run's error text collects every mail's entries; the caller gets this mail's own.
+  struct OwnErrors {
+    const std::string& all;
+    std::string& own;
+    std::size_t from;
+    ~OwnErrors() { own = all.size() > from ? all.substr(from) : std::string(); }
+  } ownErrors{ctx.state.errorText, errorText, ctx.state.errorText.size()};
   try {
     ctx.state.cancel = false;
     // A printer remembered for an earlier mail must not be put back for this one.
@@ -251,10 +352,9 @@ bool SwapOut(AddinContext& ctx, const Ref<ol::MailItem>& mail, bool automatic,
     if (!GetAttachments(ctx, walk.mail, attachments, records, walk.shift)) return false;
     line = 40;
     ctx.state.recordBuffer.clear();
-    ctx.state.errorText.clear();
     walk.ignore = manualSave || ctx.settings.getBool("Settings", "CheckBoxIgnoreOptions");
     walk.profile = ctx.application->Session()->CurrentProfileName();
-    changed = SwapOutAttachments(ctx, walk, errorText, line);
+    changed = SwapOutAttachments(ctx, walk, line);
   } catch (const std::exception& error) {
     ctx.ReportError(kSource, error, line);
   }

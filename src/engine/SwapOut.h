@@ -10,7 +10,8 @@ namespace qb {
 
 // One mail of a run by the run's action; count grows by one when the mail was changed.
 void ProcessItem(AddinContext& ctx, const Ref<ol::OutlookItem>& mail, long& count);
-// Swaps out the attachments of one mail; true when the mail was changed.
+// Swaps out the attachments of one mail; true when the mail was changed. The mail's error
+// entries are added to the run's error text and given in errorText.
 bool SwapOut(AddinContext& ctx, const Ref<ol::MailItem>& mail, bool automatic,
              std::string& errorText, bool& manualSave);
 // Applies the entry's rules to one attachment: "Delete;", "Error;", "FileTooSmall;" words.

@@ -31,7 +31,10 @@ struct AddinState {
   std::vector<std::string> skippedAttachments;
   long skippedAttachmentCount = 0;
   std::vector<std::string> recordBuffer;  // attachment records of the mail being processed
-  long timerId = 0;                       // the one-shot timer, 0 when none runs
+  // Files the filing step created for the mail being processed: taken back when the mail
+  // cannot be saved, so that nothing filed outlives a mail that still holds the originals.
+  std::vector<std::string> filedFiles;
+  long timerId = 0;  // the one-shot timer, 0 when none runs
 
   // The mail being processed: the recipient entry in force and the rule being applied (the
   // filing step reads both), whether a folder watcher started the work, the desktop's default

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -428,6 +430,217 @@ TEST(QuillboxCli, ProcessWithFailedStepsExitsOneAndPrintsTheErrors) {
   EXPECT_NE(run.out.find("report.pdf"), std::string::npos) << run.out;
   EXPECT_NE(mailFile(root).find("filename=\"report.pdf\""), std::string::npos)
       << "an attachment that could not be filed stays in the mail";
+}
+
+// ---- Filing against mails that cannot be saved, damaged content, long names, full disks ----
+
+// The files filed below a folder, by name (the run's error log beside them left out).
+std::vector<std::string> fileNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(folder)) return names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name != "Error.log") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A small tmpfs mounted at a folder for one test, unmounted however the test ends. Mounting
+// needs root; without it (or where the system refuses) the test is skipped.
+class TmpfsMount {
+ public:
+  TmpfsMount(const std::filesystem::path& at, const std::string& options, bool readOnly = false)
+      : at_(at) {
+    std::filesystem::create_directories(at);
+    if (geteuid() != 0) return;
+    mounted_ =
+        ::mount("tmpfs", at.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) == 0;
+  }
+  ~TmpfsMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool remountReadOnly() {
+    return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+// Fills the file system of the folder until nothing more fits.
+void fillUp(const std::filesystem::path& folder) {
+  int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'x');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  const std::string one(1, 'x');
+  while (::write(fd, one.data(), 1) > 0) {
+  }
+  ::close(fd);
+}
+
+const std::filesystem::path kFiled = std::filesystem::path("Documents") / "Korvex" / "Quillbox";
+
+// A mail GMime cannot write back byte for byte keeps its attachments: nothing of it is filed
+// (so a rerun files no numbered copies), the run names it and exits 1; a sound mail beside it is
+// processed as usual.
+TEST(QuillboxCliFiling, MailsThatCannotBeWrittenBackKeepEverythingAndFailTheRun) {
+  struct Kind {
+    const char* fixture;
+    const char* subject;  // the part of the subject the error names
+    const char* attachment;
+  };
+  const Kind kinds[] = {
+      {"unwritable-mixed-line-ends.eml", "Mixed line ends", "mixed-line-ends.pdf"},
+      {"unwritable-empty-base64.eml", "Empty base64 part", "beside-empty.pdf"},
+      {"unwritable-8bit-repeated-header.eml", "Repeated header", "eight-bit-header.pdf"},
+      {"unwritable-no-closing-boundary.eml", "No closing boundary", "no-closing-boundary.pdf"},
+  };
+  test::TempDir home;
+  const auto root = home / "Mail";
+  int n = 0;
+  for (const Kind& kind : kinds) {
+    ++n;
+    deliver(root, kind.fixture, std::to_string(n) + ".M" + std::to_string(n) + ".host:2,S",
+            1700000000 + n);
+  }
+  deliver(root, "alternative-two-attachments.eml", "9.M9.host:2,S", 1700000900);
+  std::map<std::string, std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "cur")) {
+    if (entry.path().filename().string()[0] != '9')
+      before[entry.path().filename().string()] = test::readFile(entry.path());
+  }
+
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Result result = quillbox(home, {"--store", root.string(), "process"});
+    EXPECT_EQ(result.status, 1) << result.err << result.out;
+    for (const Kind& kind : kinds) {
+      EXPECT_NE(result.out.find(kind.subject), std::string::npos) << kind.fixture << result.out;
+      EXPECT_TRUE(filesNamed(home / kFiled, kind.attachment).empty()) << kind.attachment;
+    }
+    for (const auto& [name, bytes] : before) {
+      EXPECT_EQ(test::readFile(root / "cur" / name), bytes) << name << " left as it was";
+    }
+    // The sound mail was filed once and is not offered again.
+    EXPECT_EQ(filesNamed(home / kFiled, "report.pdf").size(), 1u);
+  }
+  const std::vector<std::string> filed = fileNames(home / kFiled);
+  EXPECT_EQ(filed, (std::vector<std::string>{"data.csv", "report.pdf"}));
+}
+
+// Only a mail that would be changed is held to being written back: one whose attachments all
+// stay (here by the do-not-process list) is no error.
+TEST(QuillboxCliFiling, AnUnwritableMailWithNothingToFileIsNoError) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliver(root, "unwritable-mixed-line-ends.eml", "1.M1.host:2,S", 1700000100);
+  const std::string receive = "Recipients\\All (default settings)\\ReceiveSettings";
+  ASSERT_EQ(
+      quillbox(home, {"settings", "set", receive, "ReceiveOptionsCheckBoxDoNotProcess", "True"})
+          .status,
+      0);
+  ASSERT_EQ(quillbox(home, {"settings", "set", receive, "ReceiveOptionsTextBoxDoNotProcess", "pdf"})
+                .status,
+            0);
+  Result run = quillbox(home, {"--store", root.string(), "process"});
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_EQ(run.out.find("cannot be changed"), std::string::npos) << run.out;
+}
+
+// Base64 that does not decode cleanly is not filed as garbage: the part stays in the mail and the
+// error names it and its mail; the sound attachment beside it is filed.
+TEST(QuillboxCliFiling, DamagedBase64StaysInTheMailAndIsReported) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliver(root, "damaged-base64.eml", "1.M1.host:2,S", 1700000100);
+  Result run = quillbox(home, {"--store", root.string(), "process"});
+  EXPECT_EQ(run.status, 1) << run.err << run.out;
+  EXPECT_NE(run.out.find("damaged.pdf"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Damaged base64"), std::string::npos) << run.out;
+  EXPECT_TRUE(filesNamed(home / kFiled, "damaged.pdf").empty());
+  EXPECT_EQ(filesNamed(home / kFiled, "sound.pdf").size(), 1u);
+  const std::string mail = mailFile(root);
+  EXPECT_NE(mail.find("filename=\"damaged.pdf\""), std::string::npos);
+  EXPECT_NE(mail.find("CiUl!RU9GCg="), std::string::npos) << "the part is kept as it came";
+  EXPECT_EQ(mail.find("filename=\"sound.pdf\""), std::string::npos);
+}
+
+// An attachment name too long for the 255-character limit: the question proposes a name that
+// fits, so a run without a person to answer files the attachment under it and goes on, whatever
+// the standing answer is.
+TEST(QuillboxCliFiling, ALongAttachmentNameIsShortenedAndTheRunGoesOn) {
+  const std::string longName = std::string(230, 'x') + ".pdf";
+  for (const char* answer : {"default", "yes", "no", "cancel"}) {
+    SCOPED_TRACE(answer);
+    test::TempDir home;
+    const auto root = home / "Mail";
+    deliver(root, "alternative-two-attachments.eml", "1.M1.host:2,S", 1700000100);
+    test::writeFile(root / "cur" / "2.M2.host:2,S",
+                    "From: a@example.org\nTo: b@example.org\nSubject: Long name\n"
+                    "Date: Fri, 04 Dec 2026 09:00:00 +0000\nMIME-Version: 1.0\n"
+                    "Content-Type: multipart/mixed; boundary=b\n\n"
+                    "--b\nContent-Type: text/plain\n\nbody\n"
+                    "--b\nContent-Type: application/pdf\n"
+                    "Content-Disposition: attachment; filename=\"" +
+                        longName +
+                        "\"\nContent-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--b--\n");
+    Result run = quillbox(home, {"--store", root.string(), "--answer", answer, "process"});
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out, "Processed e-mails: 2 of 2\n");
+    const auto shortened = filesNamed(home / kFiled, "~" + std::string(20, 'x') + ".pdf");
+    ASSERT_EQ(shortened.size(), 1u) << run.err;
+    EXPECT_LE(shortened.front().string().size(), 255u);
+    EXPECT_EQ(test::readFile(shortened.front()), "%PDF-1.4\n");
+    EXPECT_EQ(filesNamed(home / kFiled, "report.pdf").size(), 1u);
+  }
+}
+
+// A full disk under the Maildir: no mail can be saved, so none keeps anything filed for it, and
+// the run fails naming the mail.
+TEST(QuillboxCliFiling, AFullMaildirLeavesNothingFiledAndFailsTheRun) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  TmpfsMount disk(root, "size=256k");
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  deliver(root, "alternative-two-attachments.eml", "1.M1.host:2,S", 1700000100);
+  const std::string before = mailFile(root);
+  fillUp(root);
+  Result run = quillbox(home, {"--store", root.string(), "process"});
+  EXPECT_EQ(run.status, 1) << run.err << run.out;
+  EXPECT_NE((run.out + run.err).find("No space left on device"), std::string::npos)
+      << run.out << run.err;
+  EXPECT_NE(run.out.find("Report and data"), std::string::npos) << run.out;
+  EXPECT_EQ(mailFile(root), before);
+  EXPECT_EQ(fileNames(home / kFiled), std::vector<std::string>{}) << "nothing filed survives";
+  // Nor does a pointer to what was taken back.
+  EXPECT_EQ(quillbox(home, {"settings", "get", "General", "LastSavedAttachment"}).out.find(".pdf"),
+            std::string::npos);
+}
+
+// A read-only documents folder is an error of the run (exit 1) with a message that says what
+// failed, whether the program's folder is still to be made or already there.
+TEST(QuillboxCliFiling, AReadOnlyDocumentsFolderIsAnErrorNotACancel) {
+  for (bool folderExists : {false, true}) {
+    SCOPED_TRACE(folderExists ? "program folder there" : "program folder missing");
+    test::TempDir home;
+    const auto root = home / "Mail";
+    deliver(root, "alternative-two-attachments.eml", "1.M1.host:2,S", 1700000100);
+    TmpfsMount documents(home / "Documents", "size=256k");
+    if (!documents.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (folderExists) std::filesystem::create_directories(home / kFiled);
+    ASSERT_TRUE(documents.remountReadOnly());
+    const std::string before = mailFile(root);
+    Result run = quillbox(home, {"--store", root.string(), "process"});
+    EXPECT_EQ(run.status, 1) << run.err << run.out;
+    EXPECT_NE((run.out + run.err).find("Read-only file system"), std::string::npos)
+        << run.out << run.err;
+    EXPECT_EQ(mailFile(root), before);
+  }
 }
 
 }  // namespace

@@ -462,15 +462,18 @@ TEST_F(FilingTest, TemplatePathLongerThan255CharactersCancels) {
     const std::string subject = "Mail 1";  // the sub-path is "Mail 1/"
     base = longFolder((dir / "Filed").string(), c.length - subject.size() - 1);
     ASSERT_EQ(base.size() + subject.size() + 1, c.length);
-    if (c.accepted) {
-      env->ui.answerInputBox("", "too long");  // the name does not fit any more
-    } else {
-      env->ui.answerMsgBox(forms::vbOK);
-    }
+    // An accepted folder of 255 characters leaves no room for any name: the attachment is
+    // skipped with an error and the run goes on (no question could offer a name that fits).
+    if (!c.accepted) env->ui.answerMsgBox(forms::vbOK);
 
     EXPECT_FALSE(save(attachment("Report.pdf", "x"), "Report.pdf", kPolicyNumber));
-    EXPECT_TRUE(ctx->state.cancel);
+    EXPECT_EQ(ctx->state.cancel, !c.accepted);
     EXPECT_EQ(fs::is_directory(base + subject), c.accepted);
+    EXPECT_EQ(ctx->state.errorText.find(c.language == "German"
+                                            ? "Der Pfadname ist zu lang"
+                                            : "The path is too long") != std::string::npos,
+              c.accepted)
+        << ctx->state.errorText;
     if (!c.accepted) {
       EXPECT_EQ(env->ui.messages(),
                 std::vector<std::string>{
@@ -515,7 +518,9 @@ TEST_F(FilingTest, TooLongPathAsksForAShorterName) {
     EXPECT_EQ(first.text,
               "The file name is too long (max. 255 characters)! Please enter a smaller one:"
               "\r\n\r\nCurrent: 256 characters (=1 too much)");
-    EXPECT_EQ(first.defaultText, "Report");
+    // The proposal fits: "~" and as much of the name as the folder leaves room for.
+    EXPECT_EQ(first.defaultText, "~Repo");
+    EXPECT_EQ((base + first.defaultText + ".pdf").size(), 255u);
     env->ui.verify();
   }
 }

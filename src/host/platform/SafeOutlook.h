@@ -16,6 +16,12 @@ namespace qb::safe {
 inline constexpr std::uint32_t PR_SENDER_ADDRTYPE = 0x0C1E001E;
 inline constexpr std::uint32_t PR_SMTP_ADDRESS = 0x39FE001E;
 inline constexpr std::uint32_t PR_ATTACH_CONTENT_ID = 0x3712001E;
+// A message's rights, a number as text made of the MAPI_ACCESS_* bits: without
+// MAPI_ACCESS_MODIFY a change of the message cannot be saved.
+inline constexpr std::uint32_t PR_ACCESS = 0x0FF40003;
+inline constexpr long MAPI_ACCESS_MODIFY = 0x1;
+inline constexpr long MAPI_ACCESS_READ = 0x2;
+inline constexpr long MAPI_ACCESS_DELETE = 0x4;
 
 // StoreKind
 inline constexpr int skPstAnsi = 1;

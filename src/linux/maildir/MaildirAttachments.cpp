@@ -6,6 +6,9 @@ namespace qb::maildir {
 
 namespace {
 
+// "Bad file mode": the content is not in the form its header names.
+constexpr long kDamagedContent = 54;
+
 [[noreturn]] void outOfRange(long index) {
   throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
 }
@@ -33,8 +36,15 @@ long MaildirAttachment::Size() {
 }
 
 void MaildirAttachment::SaveAsFile(const std::string& path) {
-  info();
-  mail_->view().saveAttachment(static_cast<std::size_t>(index_ - 1), path);
+  const MimeAttachment attachment = info();
+  const auto at = static_cast<std::size_t>(index_ - 1);
+  // Damaged content would be written as if it were the attachment; the caller keeps the
+  // attachment where it is instead.
+  if (!mail_->view().attachmentDecodesCleanly(at)) {
+    throw PlatformError(kDamagedContent, "The attachment \"" + attachment.fileName +
+                                             "\" cannot be decoded: its base64 content is damaged");
+  }
+  mail_->view().saveAttachment(at, path);
 }
 
 void MaildirAttachment::Delete() {

@@ -1021,6 +1021,41 @@ std::uint64_t MimeMessage::attachmentSize(std::size_t index) const {
   return impl_->sizes[index] = impl_->decodedSize(slot);
 }
 
+bool MimeMessage::attachmentDecodesCleanly(std::size_t index) const {
+  GMimeObject* object = impl_->attachmentAt(index).object;
+  if (!GMIME_IS_PART(object)) return true;
+  GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
+  if (!content || g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_BASE64)
+    return true;
+  GMimeStream* encoded = g_mime_data_wrapper_get_stream(content);
+  if (!encoded) return true;
+  Impl::ReadingFile reading{*impl_};
+  // A window of its own, so that the part's stream keeps its position for other readers.
+  auto window = GObjectRef<GMimeStream>::adopt(
+      g_mime_stream_substream(encoded, encoded->bound_start, encoded->bound_end));
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::uint64_t symbols = 0;
+  int padding = 0;
+  char block[65536];
+  for (;;) {
+    const ssize_t n = g_mime_stream_read(window.get(), block, sizeof block);
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = block[i];
+      if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
+      ++symbols;
+      if (c == '=') {
+        if (++padding > 2) return false;
+      } else if (padding > 0 || kAlphabet.find(c) == std::string_view::npos) {
+        return false;
+      }
+    }
+  }
+  return symbols % 4 == 0;
+}
+
 void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target) const {
   GMimeObject* object = impl_->attachmentAt(index).object;
   const std::string what = "Cannot write " + target.string();

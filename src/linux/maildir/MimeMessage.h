@@ -91,6 +91,11 @@ class MimeMessage {
   // never held in memory) the first time it is asked for: listing a mail's attachments, or
   // saving them, never pays for it.
   std::uint64_t attachmentSize(std::size_t index) const;
+  // Whether the attachment's transfer encoding decodes without loss: base64 made only of its
+  // alphabet and line breaks, in whole groups of four, padded only at its end. Decoding such a
+  // part anyway skips what it cannot read and gives damaged content. Other encodings count as
+  // clean: a broken quoted-printable escape is kept as the text it was.
+  bool attachmentDecodesCleanly(std::size_t index) const;
   // The number of attachments, without reading their content (attachments() decodes every part
   // to learn its size); for filters such as "[Attachment] > 0" over a whole folder.
   std::size_t attachmentCount() const;

@@ -84,7 +84,15 @@ class Mail : public RDOMail {
     MimeAddress from = mail_->view().from();
     return std::make_shared<AddressEntry>(from.name, from.address);
   }
-  std::string Fields(std::uint32_t tag) override { return Sender()->Fields(tag); }
+  std::string Fields(std::uint32_t tag) override {
+    if (tag == PR_ACCESS) {
+      // A message that would not be written back byte for byte is never rewritten.
+      long access = MAPI_ACCESS_READ | MAPI_ACCESS_DELETE;
+      if (mail_->view().reproducible()) access |= MAPI_ACCESS_MODIFY;
+      return std::to_string(access);
+    }
+    return Sender()->Fields(tag);
+  }
   void Delete() override { mail_->destroy(); }
 
  private:

@@ -1,0 +1,60 @@
+#include "engine/MailFilings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/PathTemplate.h"
+#include "settings/SwapOutRules.h"
+
+namespace qb {
+
+namespace {
+
+constexpr const char* kLastSaved = "LastSavedAttachment";
+constexpr const char* kRunningNumber = "TextBoxStart";
+
+// The entry's rules, with the default rule that an entry without a list has.
+std::vector<std::string> ruleNames(AddinContext& ctx, const std::string& entry) {
+  std::vector<std::string> names = settings::RuleNames(ctx.settings, entry);
+  const std::string fallback = settings::DefaultRuleName(ctx.state.language);
+  if (std::find(names.begin(), names.end(), fallback) == names.end()) names.push_back(fallback);
+  return names;
+}
+
+void put(AddinContext& ctx, const std::string& section, const std::string& key,
+         const std::optional<std::string>& value) {
+  if (ctx.settings.find(section, key) == value) return;
+  if (value) {
+    ctx.settings.set(section, key, *value);
+  } else {
+    ctx.settings.remove(section, key);
+  }
+}
+
+}  // namespace
+
+MailFilings::MailFilings(AddinContext& ctx, const std::string& entry) : ctx_(ctx) {
+  ctx.state.filedFiles.clear();
+  lastSaved_ = ctx.settings.find("General", kLastSaved);
+  for (const std::string& rule : ruleNames(ctx, entry)) {
+    const std::string section = FilingSchemeSection(entry, rule);
+    runningNumbers_[section] = ctx.settings.find(section, kRunningNumber);
+  }
+}
+
+void MailFilings::TakeBack() {
+  std::vector<std::string> removed;
+  for (const std::string& path : ctx_.state.filedFiles) {
+    std::error_code error;
+    if (std::filesystem::remove(path, error)) removed.push_back(path);
+  }
+  ctx_.state.filedFiles.clear();
+  for (const auto& [section, number] : runningNumbers_) put(ctx_, section, kRunningNumber, number);
+  const std::string last = ctx_.settings.get("General", kLastSaved);
+  if (std::find(removed.begin(), removed.end(), last) != removed.end())
+    put(ctx_, "General", kLastSaved, lastSaved_);
+}
+
+}  // namespace qb
