@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "QuillboxProcess.h"
 #include "support/TempDir.h"
 
 namespace qb {
@@ -25,43 +26,11 @@ struct Result {
   std::string err;
 };
 
-// Runs quillbox with HOME and the XDG folders inside `home` and nothing else of the caller's
-// environment but PATH and the locale.
+// Runs quillbox with HOME and the XDG folders inside `home` to its end.
 Result quillbox(const test::TempDir& home, const std::vector<std::string>& args) {
-  const std::string program = std::string(QUILLBOX_BINARY_DIR) + "/apps/quillbox/quillbox";
-  std::vector<std::string> env = {"HOME=" + home.path().string(),
-                                  "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                                  "XDG_DATA_HOME=" + (home / ".local/share").string(),
-                                  "XDG_DOCUMENTS_DIR=" + (home / "Documents").string(),
-                                  "PATH=/usr/bin:/bin",
-                                  "LANG=C.UTF-8"};
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  // Outputs go to files, so a large output cannot block the child on a full pipe.
-  const std::string outFile = (home / ".out").string(), errFile = (home / ".err").string();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  Result run;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = test::readFile(outFile);
-  run.err = test::readFile(errFile);
-  return run;
+  test::QuillboxProcess run(home, args);
+  const int status = run.wait();
+  return {status, run.out(), run.err()};
 }
 
 TEST(QuillboxCli, HelpAndVersion) {

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "QuillboxProcess.h"
 #include "support/TempDir.h"
 
 // quillbox in its surroundings: processes started together on a fresh profile and on one
@@ -30,80 +32,32 @@ struct Finished {
   std::string err;
 };
 
-// quillbox commands in the environment of `home`, each started by fork and exec but held at a
-// gate until go(), so that they really start together.
+// quillbox commands in the environment of `home`, held at a gate until go(), so that they
+// really start together.
 class Commands {
  public:
-  explicit Commands(const test::TempDir& home) : home_(home) {
-    if (::pipe(gate_) != 0) throw std::runtime_error("pipe");
-  }
-  ~Commands() {
-    go();
-    for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
-  }
+  explicit Commands(const test::TempDir& home) : home_(home) {}
+  ~Commands() { go(); }
 
   // Starts one command held at the gate; its number names its outputs.
   int start(const std::vector<std::string>& args) {
-    const int n = static_cast<int>(pids_.size());
-    const std::string program = std::string(QUILLBOX_BINARY_DIR) + "/apps/quillbox/quillbox";
-    std::vector<std::string> env = {"HOME=" + home_.path().string(),
-                                    "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                    "XDG_DATA_HOME=" + (home_ / ".local/share").string(),
-                                    "XDG_DOCUMENTS_DIR=" + (home_ / "Documents").string(),
-                                    "PATH=/usr/bin:/bin",
-                                    "LANG=C.UTF-8"};
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string out = outFile(n), err = errFile(n);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int in = ::open("/dev/null", O_RDONLY);
-      ::dup2(in, 0);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      ::close(gate_[1]);
-      char byte;
-      (void)!::read(gate_[0], &byte, 1);
-      ::execve(program.c_str(), argv.data(), envp.data());
-      ::_exit(127);
-    }
-    pids_.push_back(pid);
+    const int n = static_cast<int>(runs_.size());
+    runs_.push_back(
+        std::make_unique<test::QuillboxProcess>(home_, args, std::to_string(n), &gate_));
     return n;
   }
-
-  void go() {
-    if (gate_[1] < 0) return;
-    ::close(gate_[0]);
-    ::close(gate_[1]);
-    gate_[1] = -1;
-  }
-
-  std::string errSoFar(int n) const { return test::readFile(errFile(n)); }
-
+  void go() { gate_.open(); }
+  std::string errSoFar(int n) const { return runs_.at(n)->err(); }
   Finished wait(int n) {
-    Finished done;
-    int status = 0;
-    ::waitpid(pids_.at(n), &status, 0);
-    pids_.at(n) = -1;
-    done.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    done.out = test::readFile(outFile(n));
-    done.err = test::readFile(errFile(n));
-    return done;
+    test::QuillboxProcess& run = *runs_.at(n);
+    const int status = run.wait();
+    return {status, run.out(), run.err()};
   }
 
  private:
-  std::string outFile(int n) const { return (home_ / (".out" + std::to_string(n))).string(); }
-  std::string errFile(int n) const { return (home_ / (".err" + std::to_string(n))).string(); }
-
   const test::TempDir& home_;
-  int gate_[2] = {-1, -1};
-  std::vector<pid_t> pids_;
+  test::StartGate gate_;
+  std::vector<std::unique_ptr<test::QuillboxProcess>> runs_;
 };
 
 Finished runOne(const test::TempDir& home, const std::vector<std::string>& args) {

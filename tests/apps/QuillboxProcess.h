@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,44 @@
 
 namespace qb::test {
 
+// Holds the commands started behind it until open(), so that they really start together.
+class StartGate {
+ public:
+  StartGate() {
+    if (::pipe(pipe_) != 0) throw std::runtime_error("pipe");
+  }
+  ~StartGate() {
+    open();
+    if (pipe_[0] >= 0) ::close(pipe_[0]);
+  }
+  StartGate(const StartGate&) = delete;
+  StartGate& operator=(const StartGate&) = delete;
+
+  void open() {
+    if (pipe_[1] >= 0) ::close(pipe_[1]);
+    pipe_[1] = -1;
+  }
+  // In a started child: returns when the gate opens.
+  void passInChild() const {
+    if (pipe_[1] >= 0) ::close(pipe_[1]);
+    char byte;
+    (void)!::read(pipe_[0], &byte, 1);
+  }
+
+ private:
+  int pipe_[2] = {-1, -1};
+};
+
 // The quillbox program started as a user starts it, with HOME and the XDG folders inside a
 // temporary folder and nothing else of the caller's environment but PATH and the locale. Its
-// outputs go to files, so that a large output cannot block it on a full pipe.
+// outputs go to files named by `tag` (".out" + tag, ".err" + tag in the home folder), so that a
+// large output cannot block it on a full pipe. With a `gate` the program starts when the gate
+// opens.
 class QuillboxProcess {
  public:
-  QuillboxProcess(const TempDir& home, const std::vector<std::string>& args)
-      : outFile_((home / ".out").string()), errFile_((home / ".err").string()) {
+  QuillboxProcess(const TempDir& home, const std::vector<std::string>& args,
+                  const std::string& tag = "", const StartGate* gate = nullptr)
+      : outFile_((home / (".out" + tag)).string()), errFile_((home / (".err" + tag)).string()) {
     const std::string program = std::string(QUILLBOX_BINARY_DIR) + "/apps/quillbox/quillbox";
     std::vector<std::string> env = {"HOME=" + home.path().string(),
                                     "XDG_CONFIG_HOME=" + (home / ".config").string(),
@@ -40,6 +72,7 @@ class QuillboxProcess {
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
+      if (gate) gate->passInChild();
       execve(program.c_str(), argv.data(), envp.data());
       _exit(127);
     }
@@ -51,6 +84,7 @@ class QuillboxProcess {
   QuillboxProcess(const QuillboxProcess&) = delete;
   QuillboxProcess& operator=(const QuillboxProcess&) = delete;
 
+  // Whether the program has not ended yet.
   bool running() {
     if (done_) return false;
     int status = 0;
@@ -67,6 +101,7 @@ class QuillboxProcess {
     }
     return status_;
   }
+  // The outputs so far, or all of them after wait().
   std::string out() const { return readFile(outFile_); }
   std::string err() const { return readFile(errFile_); }
 
