@@ -104,10 +104,12 @@ namespace {
 // The message files of a folder's cur/ and new/, one per identity, under the last name seen.
 class FolderListing {
  public:
-  // One reading of cur/ and new/; true when it found a message the earlier ones had missed.
+  // One reading of new/ and cur/; true when it found a message the earlier ones had missed.
+  // new/ comes first: mail only ever moves from new/ to cur/, so one moved while we read is
+  // still seen in cur/.
   bool read(const fs::path& dir) {
     bool found = false;
-    for (const char* sub : {"cur", "new"}) {
+    for (const char* sub : {"new", "cur"}) {
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator(dir / sub, ec)) {
         std::string name = entry.path().filename().string();
@@ -171,8 +173,9 @@ std::optional<MessageFile> Store::findAgain(const MessageFile& file, const fs::p
   if (file.path.native() != skip.native() && ::access(file.path.c_str(), F_OK) == 0) return file;
   fs::path dir = file.path.parent_path().parent_path();
   std::string id = identityBase(file.base);
+  // new/ first, for the reason the folder listing reads it first.
   for (int look = 0; look < 2; ++look)
-    for (const char* sub : {"cur", "new"}) {
+    for (const char* sub : {"new", "cur"}) {
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator(dir / sub, ec)) {
         MaildirFileName name = MaildirFileName::parse(entry.path().filename().string());

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/platform/Error.h"
 #include "linux/maildir/IdentityIndex.h"
 #include "linux/maildir/ParsedMessages.h"
 #include "linux/maildir/Profile.h"
@@ -112,7 +113,7 @@ class Store {
   // file moved between cur/ and new/ while they are read can escape one look.
   std::optional<MessageFile> current(const MessageFile& file) const { return findAgain(file, {}); }
   // Runs `use` on the file; when that fails because another program renamed the file under it,
-  // runs it once more on the file found again by its identity (and `file` names that one).
+  // runs it again on the file found again by its identity (and `file` names that one).
   template <class Use>
   auto following(MessageFile& file, Use use) const -> decltype(use(file));
   std::optional<MessageFile> findMessage(const std::string& folder,
@@ -216,14 +217,22 @@ MessageFile messageFileOf(const std::filesystem::path& path);
 
 template <class Use>
 auto Store::following(MessageFile& file, Use use) const -> decltype(use(file)) {
-  try {
-    return use(file);
-  } catch (const std::exception&) {
-    std::optional<MessageFile> again = current(file);
-    if (!again || again->path.native() == file.path.native()) throw;
-    file = *again;
+  // A sync program that changes flags while we read may rename the file again while we look
+  // for it, even back to the name we tried: follow it a few times before taking the failure
+  // for a real one. A file that is there and fails for another reason fails at once.
+  constexpr int kAttempts = 8;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return use(file);
+    } catch (const std::exception& error) {
+      if (attempt == kAttempts) throw;
+      const auto* platform = dynamic_cast<const PlatformError*>(&error);
+      const bool missing = platform && platform->number() == 53;
+      std::optional<MessageFile> again = current(file);
+      if (!again || (!missing && again->path.native() == file.path.native())) throw;
+      file = *again;
+    }
   }
-  return use(file);
 }
 
 }  // namespace qb::maildir
