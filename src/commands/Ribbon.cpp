@@ -267,7 +267,7 @@ std::string LoadPicturePlus(const std::string& path) {
   if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) bytes.clear();
   if (bytes.compare(0, kSignature.size(), kSignature) != 0 || bytes.size() <= kSignature.size())
-    throw PlatformError(5, "Cannot load file");
+    throw PlatformError(ErrInvalidProcedureCall, "Cannot load file");
   return bytes;
 }
 

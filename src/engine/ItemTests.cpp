@@ -44,10 +44,10 @@ std::string storeIdOf(const Ref<ol::OutlookItem>& item) {
 // The stored message of an item in the store-access library; a new item is saved first so that
 // it has one. Throws when it cannot be had.
 Ref<safe::RDOMail> storedMessage(AddinContext& ctx, const Ref<ol::OutlookItem>& item) {
-  if (!item) throw PlatformError(91, "Object variable not set: Item");
+  if (!item) throw PlatformError(ErrObjectNotSet, "Object variable not set: Item");
   if (item->EntryID().empty()) item->Save();
   Ref<safe::RDOSession> session = StartRDOSession(ctx);
-  if (!session) throw PlatformError(91, "The store-access session is not available.");
+  if (!session) throw PlatformError(ErrObjectNotSet, "The store-access session is not available.");
   std::string storeId = storeIdOf(item);
   return storeId.empty() ? session->GetMessageFromID(item->EntryID())
                          : session->GetMessageFromID(item->EntryID(), storeId);
@@ -177,7 +177,7 @@ bool DoNotProcess(const std::string& extension, const std::vector<std::string>& 
 
 std::int64_t GetAttachmentSize(AddinContext& ctx, const Ref<ol::Attachment>& attachment) {
   Ref<ol::OutlookItem> mail = attachment->Parent();
-  if (!mail) throw PlatformError(91, "The attachment belongs to no item.");
+  if (!mail) throw PlatformError(ErrObjectNotSet, "The attachment belongs to no item.");
   return storedMessage(ctx, mail)->Attachments()->Item(attachment->Index())->FileSize();
 }
 

@@ -83,7 +83,7 @@ struct Correspondent {
 
 Ref<ol::MailItem> asMail(const Ref<ol::OutlookItem>& item) {
   auto mail = std::dynamic_pointer_cast<ol::MailItem>(item);
-  if (!mail) throw PlatformError(438, "Object doesn't support this property or method");
+  if (!mail) throw PlatformError(ErrNotSupported, "Object doesn't support this property or method");
   return mail;
 }
 
@@ -94,7 +94,7 @@ Correspondent correspondent(AddinContext& ctx, const Ref<ol::OutlookItem>& item,
   if (ctx.settings.getBool(section, "CheckBoxUseRecipient") && IsSentMailFolder(ctx, item)) {
     // A mail without recipients fails here, as the first recipient does not exist.
     Ref<ol::Recipient> first = mail->Recipients()->Item(1);
-    if (!first) throw PlatformError(440, "Array index out of bounds");
+    if (!first) throw PlatformError(ErrAutomation, "Array index out of bounds");
     return {first->Name(), first->Address()};
   }
   if (element == Element::SenderName) return {mail->SenderName(), ""};
@@ -106,7 +106,7 @@ std::time_t receivedTime(const Ref<ol::OutlookItem>& item) {
   if (auto mail = std::dynamic_pointer_cast<ol::MailItem>(item)) return mail->ReceivedTime();
   if (auto meeting = std::dynamic_pointer_cast<ol::MeetingItem>(item))
     return meeting->ReceivedTime();
-  throw PlatformError(438, "Object doesn't support this property or method");
+  throw PlatformError(ErrNotSupported, "Object doesn't support this property or method");
 }
 
 std::string dateFormat(AddinContext& ctx, const std::string& entry, const std::string& rule,
@@ -120,7 +120,7 @@ std::string dateFormat(AddinContext& ctx, const std::string& entry, const std::s
 
 std::string folderPathValue(const Ref<ol::OutlookItem>& item) {
   Ref<ol::Folder> folder = item->Parent();
-  if (!folder) throw PlatformError(91, "Object variable not set");
+  if (!folder) throw PlatformError(ErrObjectNotSet, "Object variable not set");
   return replaceAll(folder->FolderPath(), "\\\\", "");
 }
 
@@ -132,7 +132,8 @@ std::string elementValue(AddinContext& ctx, Element element, const Ref<ol::Outlo
       return "";
     case Element::Profile: {
       Ref<safe::RDOSession> session = StartRDOSession(ctx);
-      if (!session) throw PlatformError(429, "ActiveX component can't create object");
+      if (!session)
+        throw PlatformError(ErrCannotCreateObject, "ActiveX component can't create object");
       return ProperCase(session->ProfileName());
     }
     case Element::FolderPath:

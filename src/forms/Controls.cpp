@@ -65,7 +65,8 @@ void OptionButton::store(bool value) {
 
 void SpinButton::setValue(int value) {
   if (value < lowest() || value > highest()) {
-    throw PlatformError(380, "Could not set the Value property. Invalid property value.");
+    throw PlatformError(ErrInvalidPropertyValue,
+                        "Could not set the Value property. Invalid property value.");
   }
   if (value == value_) return;
   value_ = value;

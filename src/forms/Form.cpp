@@ -56,23 +56,24 @@ Control* Form::find(std::string_view name) const {
 
 Control& Form::control(std::string_view name) const {
   if (Control* c = find(name)) return *c;
-  throw PlatformError(-2147024809, "Could not find the specified object. (" + std::string(name) +
-                                       " on " + name_ + ")");
+  throw PlatformError(ErrInvalidArgument, "Could not find the specified object. (" +
+                                              std::string(name) + " on " + name_ + ")");
 }
 
 void Form::typeMismatch(std::string_view name) const {
-  throw PlatformError(13, "Type mismatch (" + std::string(name) + " on " + name_ + ")");
+  throw PlatformError(ErrTypeMismatch,
+                      "Type mismatch (" + std::string(name) + " on " + name_ + ")");
 }
 
 void Form::checkParent(const std::string& parent) const {
   if (parent.empty() || names_.count(lower(parent))) return;
-  throw PlatformError(5,
+  throw PlatformError(ErrInvalidProcedureCall,
                       "Invalid procedure call: " + name_ + " has no container \"" + parent + "\"");
 }
 
 void Form::claimName(const std::string& name) {
   if (name.empty() || !names_.insert(lower(name)).second) {
-    throw PlatformError(5,
+    throw PlatformError(ErrInvalidProcedureCall,
                         "Invalid procedure call: the name \"" + name + "\" is taken on " + name_);
   }
 }
@@ -113,7 +114,7 @@ bool Form::show(ShowMode mode) {
   if (!load()) return false;
   if (shown_) {
     if (mode == ShowMode::Modal)
-      throw PlatformError(400, "Form already displayed; can't show modally");
+      throw PlatformError(ErrFormAlreadyShown, "Form already displayed; can't show modally");
     UserForm_Activate();
     // Showing an open dialog again brings its window to the front.
     if (!modal_) ui().showForm(*this, ShowMode::Modeless);

@@ -9,7 +9,8 @@ namespace qb::forms {
 namespace {
 
 [[noreturn]] void invalidValue(const std::string& property) {
-  throw PlatformError(380, "Could not set the " + property + " property. Invalid property value.");
+  throw PlatformError(ErrInvalidPropertyValue,
+                      "Could not set the " + property + " property. Invalid property value.");
 }
 
 }  // namespace
@@ -97,8 +98,8 @@ std::string ListControl::cell(int row, int column) const {
 
 void ListControl::checkRow(int row, const char* property) const {
   if (row < 0 || row >= listCount()) {
-    throw PlatformError(381, std::string("Could not get the ") + property +
-                                 " property. Invalid property array index.");
+    throw PlatformError(ErrInvalidPropertyIndex, std::string("Could not get the ") + property +
+                                                     " property. Invalid property array index.");
   }
 }
 

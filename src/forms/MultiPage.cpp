@@ -21,7 +21,8 @@ Page& MultiPage::page(int index) {
 
 const Page& MultiPage::page(int index) const {
   if (index < 0 || index >= pageCount()) {
-    throw PlatformError(381, "Could not get the Pages property. Invalid property array index.");
+    throw PlatformError(ErrInvalidPropertyIndex,
+                        "Could not get the Pages property. Invalid property array index.");
   }
   return pages_[index];
 }
@@ -35,7 +36,8 @@ int MultiPage::pageIndex(const std::string& name) const {
 
 void MultiPage::setValue(int index) {
   if (index < 0 || index >= pageCount()) {
-    throw PlatformError(380, "Could not set the Value property. Invalid property value.");
+    throw PlatformError(ErrInvalidPropertyValue,
+                        "Could not set the Value property. Invalid property value.");
   }
   if (index == value_) return;
   value_ = index;

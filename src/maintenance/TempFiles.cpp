@@ -38,10 +38,10 @@ void EnsurePrivateFolder(const std::string& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder, error)) {
-    throw PlatformError(76, "Path not found: " + folder);
+    throw PlatformError(ErrPathNotFound, "Path not found: " + folder);
   }
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
-  if (error) throw PlatformError(70, "Permission denied: " + folder);
+  if (error) throw PlatformError(ErrPermissionDenied, "Permission denied: " + folder);
 }
 
 void OpenInFileManager(AddinContext& ctx, const std::string& folder) {

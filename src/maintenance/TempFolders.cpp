@@ -138,7 +138,8 @@ std::string GetSecureTempFolder(AddinContext& ctx) {
 
 std::string GetTempFolder(AddinContext& ctx) {
   std::string parent = documentsParent(ctx);
-  if (parent.empty()) throw PlatformError(76, "Path not found: the documents folder is unknown");
+  if (parent.empty())
+    throw PlatformError(ErrPathNotFound, "Path not found: the documents folder is unknown");
   std::string folder = parent + "~tmp/";
   EnsurePrivateFolder(folder);
   return folder;

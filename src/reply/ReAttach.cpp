@@ -204,7 +204,8 @@ bool Reattacher::saveMail() {
   try {
     if (!mail_->Saved()) mail_->Save();
     if (mail_->Saved()) return true;
-    ctx_.ReportError(kSource, PlatformError(75, "The mail was not saved: " + mail_->Subject()),
+    ctx_.ReportError(kSource,
+                     PlatformError(ErrPathAccess, "The mail was not saved: " + mail_->Subject()),
                      line_);
   } catch (const std::exception& error) {
     ctx_.ReportError(kSource, error, line_);

@@ -197,7 +197,7 @@ TEST(Ribbon, ImagesComeFromTheIconsFolderOrNotAtAll) {
     LoadPicturePlus((env.programFolder() / "Icons" / "Help.png").string());
     ADD_FAILURE() << "no error for a missing file";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), 5);
+    EXPECT_EQ(e.number(), ErrInvalidProcedureCall);
     EXPECT_STREQ(e.what(), "Cannot load file");
   }
 }

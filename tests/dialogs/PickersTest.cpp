@@ -232,7 +232,7 @@ struct FakeSession : safe::RDOSession {
   bool LoggedOn() override { return true; }
   std::string ProfileName() override { return "Test"; }
   Ref<safe::RDOMail> GetMessageFromID(const std::string&, const std::string&) override {
-    throw PlatformError(-2147221233, "not found");
+    throw PlatformError(ErrMapiNotFound, "not found");
   }
   Ref<safe::RDOFolder> GetFolderFromID(const std::string&, const std::string&) override {
     return folder;

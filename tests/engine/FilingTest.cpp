@@ -668,7 +668,7 @@ class OrphanAttachment : public ol::Attachment {
   int Type() override { return real_->Type(); }
   long Size() override { return real_->Size(); }
   Ref<ol::OutlookItem> Parent() override {
-    throw PlatformError(-2147221233, "The item has been moved or deleted.");
+    throw PlatformError(ErrMapiNotFound, "The item has been moved or deleted.");
   }
   void SaveAsFile(const std::string& path) override { real_->SaveAsFile(path); }
   void Delete() override { real_->Delete(); }

@@ -109,7 +109,7 @@ TEST_F(Controls, SpinButtonRefusesValuesOutsideItsRangeAndFollowsANewRange) {
     spin.setValue(61);
     FAIL() << "61 accepted";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), 380);
+    EXPECT_EQ(e.number(), ErrInvalidPropertyValue);
   }
   EXPECT_EQ(spin.value(), 60);
   spin.setRange(10, 1);  // Min above Max is allowed and counts down

@@ -59,7 +59,7 @@ TEST(FormLifecycle, ShowingAModalFormThatIsOnScreenIsError400) {
     form.show(ShowMode::Modal);
     FAIL() << "shown twice";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), 400);
+    EXPECT_EQ(e.number(), ErrFormAlreadyShown);
   }
 }
 
@@ -87,10 +87,10 @@ TEST(FormControls, LookupIgnoresCaseAndNamesTheFaultOtherwise) {
     long number;
   };
   std::vector<Case> cases = {
-      {[&] { form.control("CommandButtonMissing"); }, -2147024809},
-      {[&] { form.get<TextBox>("CommandButtonOK"); }, 13},
-      {[&] { form.add<Label>("COMMANDBUTTONOK"); }, 5},
-      {[&] { form.add<Label>("LabelLost", "FrameMissing"); }, 5},
+      {[&] { form.control("CommandButtonMissing"); }, ErrInvalidArgument},
+      {[&] { form.get<TextBox>("CommandButtonOK"); }, ErrTypeMismatch},
+      {[&] { form.add<Label>("COMMANDBUTTONOK"); }, ErrInvalidProcedureCall},
+      {[&] { form.add<Label>("LabelLost", "FrameMissing"); }, ErrInvalidProcedureCall},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     try {

@@ -83,9 +83,12 @@ TEST_F(Lists, IndexesOutsideTheListAreRefusedWithTheirErrorNumbers) {
     long number;
   };
   std::vector<Case> cases = {
-      {[&] { files.list(3); }, 381},          {[&] { files.selected(-1); }, 381},
-      {[&] { files.removeItem(9); }, 381},    {[&] { files.setListIndex(3); }, 380},
-      {[&] { files.setListIndex(-2); }, 380}, {[&] { files.addItem("x", 5); }, 380},
+      {[&] { files.list(3); }, ErrInvalidPropertyIndex},
+      {[&] { files.selected(-1); }, ErrInvalidPropertyIndex},
+      {[&] { files.removeItem(9); }, ErrInvalidPropertyIndex},
+      {[&] { files.setListIndex(3); }, ErrInvalidPropertyValue},
+      {[&] { files.setListIndex(-2); }, ErrInvalidPropertyValue},
+      {[&] { files.addItem("x", 5); }, ErrInvalidPropertyValue},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     try {

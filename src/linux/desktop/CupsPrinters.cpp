@@ -14,7 +14,6 @@ namespace qb::desktop {
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
-constexpr long kPrintFailed = 482;  // the host's "Printer error"
 
 struct HttpClose {
   void operator()(http_t* http) const { httpClose(http); }
@@ -87,7 +86,7 @@ std::string CupsPrinters::currentPrinter() {
 void CupsPrinters::setCurrentPrinter(const std::string& name) {
   std::vector<std::string> known = names();
   if (std::find(known.begin(), known.end(), name) == known.end())
-    throw PlatformError(kPrintFailed, "There is no printer named '" + name + "'");
+    throw PlatformError(ErrPrinter, "There is no printer named '" + name + "'");
   current_ = name == defaultPrinter() ? "" : name;
 }
 
@@ -95,21 +94,21 @@ int CupsPrinters::printFile(const std::string& path, const std::string& printer)
   // Checked first: a job created for a file that then cannot be read would be left behind
   // cancelled in the user's job list.
   if (::access(path.c_str(), R_OK) != 0)
-    throw PlatformError(53, "Cannot print '" + path + "': the file cannot be read");
+    throw PlatformError(ErrFileNotFound, "Cannot print '" + path + "': the file cannot be read");
   Connection http = openConnection(server_);
-  if (!http) throw PlatformError(kPrintFailed, "The print system cannot be reached");
+  if (!http) throw PlatformError(ErrPrinter, "The print system cannot be reached");
   Destinations dests(http.get());
   std::string name = printer.substr(0, printer.find('/'));
   std::string instance =
       printer.find('/') == std::string::npos ? "" : printer.substr(printer.find('/') + 1);
   cups_dest_t* dest = dests.byName(name, instance.empty() ? nullptr : instance.c_str());
-  if (!dest) throw PlatformError(kPrintFailed, "There is no printer named '" + printer + "'");
+  if (!dest) throw PlatformError(ErrPrinter, "There is no printer named '" + printer + "'");
   // The scheduler types the file itself and runs the filters the queue has for that type.
   int job = cupsPrintFile2(http.get(), dest->name, path.c_str(), baseName(path).c_str(),
                            dest->num_options, dest->options);
   if (job == 0)
     throw PlatformError(
-        kPrintFailed, "Cannot print '" + path + "' on '" + printer + "': " + cupsLastErrorString());
+        ErrPrinter, "Cannot print '" + path + "' on '" + printer + "': " + cupsLastErrorString());
   return job;
 }
 

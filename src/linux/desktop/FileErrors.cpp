@@ -6,25 +6,9 @@
 #include <cstring>
 
 #include "host/platform/Error.h"
+#include "linux/common/ErrnoNumber.h"
 
 namespace qb::desktop {
-
-long numberForErrno(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return ErrFileNotFound;
-    case EEXIST:
-    case ENOTEMPTY:
-      return ErrFileExists;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return ErrPermissionDenied;
-    default:
-      return ErrPathAccess;
-  }
-}
 
 long numberForGioError(const GError* error) {
   if (!error || error->domain != G_IO_ERROR) return ErrPathAccess;
@@ -33,6 +17,8 @@ long numberForGioError(const GError* error) {
       return ErrFileNotFound;
     case G_IO_ERROR_EXISTS:
       return ErrFileExists;
+    case G_IO_ERROR_NO_SPACE:
+      return ErrDiskFull;
     case G_IO_ERROR_PERMISSION_DENIED:
     case G_IO_ERROR_READ_ONLY:
       return ErrPermissionDenied;
@@ -47,12 +33,16 @@ static std::string describe(const std::string& action, const std::string& path,
 }
 
 void throwErrno(int error, const std::string& action, const std::string& path) {
-  throw PlatformError(numberForErrno(error), describe(action, path, std::strerror(error)));
+  throw PlatformError(linux_::errorNumberOf(error),
+                      describe(action, path, linux_::errorTextOf(error).c_str()));
 }
 
 void throwGioError(const GError* error, const std::string& action, const std::string& path) {
-  throw PlatformError(numberForGioError(error),
-                      describe(action, path, error ? error->message : "unknown error"));
+  const long number = numberForGioError(error);
+  const std::string reason = error ? error->message : "unknown error";
+  throw PlatformError(
+      number, describe(action, path,
+                       (number == ErrDiskFull ? "Disk full (" + reason + ")" : reason).c_str()));
 }
 
 }  // namespace qb::desktop

@@ -4,18 +4,11 @@
 
 #include <string>
 
+#include "host/platform/Error.h"
+
 namespace qb::desktop {
 
-// The host's error numbers for file failures, so the add-in's handlers see what they would see
-// on Windows.
-enum FileErrorNumber : long {
-  ErrFileNotFound = 53,
-  ErrFileExists = 58,
-  ErrPermissionDenied = 70,
-  ErrPathAccess = 75,
-};
-
-long numberForErrno(int error);
+// The host's number for a GIO failure, as errorNumberOf gives it for an errno.
 long numberForGioError(const GError* error);
 
 // Throws PlatformError with `action` and `path` in the description, e.g. "Cannot copy

@@ -42,7 +42,7 @@ void convert(iconv_t cd, std::string_view in, std::string& out, OnStuck onStuck)
 IconvCodePage::IconvCodePage()
     : toCodePage_(iconv_open("CP1252", "UTF-8")), toUnicode_(iconv_open("UTF-8", "CP1252")) {
   if (toCodePage_ == kFailed || toUnicode_ == kFailed)
-    throw PlatformError(5, "The code page Windows-1252 is not available");
+    throw PlatformError(ErrInvalidProcedureCall, "The code page Windows-1252 is not available");
 }
 
 IconvCodePage::~IconvCodePage() {

@@ -87,7 +87,7 @@ fs::path AttachmentOpener::secureTempFolder() {
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
     fs::create_directories(folder, error);
-    if (error) throw PlatformError(76, "Path not found: " + folder);
+    if (error) throw PlatformError(ErrPathNotFound, "Path not found: " + folder);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
   }
   return folder;
@@ -96,7 +96,7 @@ fs::path AttachmentOpener::secureTempFolder() {
 fs::path AttachmentOpener::open(ol::Attachment& attachment) {
   std::string name = attachment.FileName();
   if (blocked(name)) {
-    throw PlatformError(70,
+    throw PlatformError(ErrPermissionDenied,
                         "Outlook blocked access to the following potentially unsafe "
                         "attachment: " +
                             name);

@@ -67,7 +67,8 @@ class ControlList : public ol::CommandBarControls,
   long Count() override { return static_cast<long>(list.size()); }
   Ref<ol::CommandBarControl> Item(long index) override {
     if (index < 1 || index > Count())
-      throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+      throw PlatformError(ErrSubscriptOutOfRange,
+                          "Subscript out of range: " + std::to_string(index));
     return list[static_cast<std::size_t>(index - 1)];
   }
   Ref<ol::CommandBarControl> Add(int type, long id, long before, bool temporary) override {
@@ -171,7 +172,8 @@ class BarList : public ol::CommandBars, public std::enable_shared_from_this<BarL
   long Count() override { return static_cast<long>(list.size()); }
   Ref<ol::CommandBar> Item(long index) override {
     if (index < 1 || index > Count())
-      throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+      throw PlatformError(ErrSubscriptOutOfRange,
+                          "Subscript out of range: " + std::to_string(index));
     return list[static_cast<std::size_t>(index - 1)];
   }
   Ref<ol::CommandBar> Item(const std::string& name) override {
@@ -180,7 +182,9 @@ class BarList : public ol::CommandBars, public std::enable_shared_from_this<BarL
     return nullptr;
   }
   Ref<ol::CommandBar> Add(const std::string& name, int position, bool temporary) override {
-    if (Item(name)) throw PlatformError(5, "Invalid procedure call: the bar exists: " + name);
+    if (Item(name))
+      throw PlatformError(ErrInvalidProcedureCall,
+                          "Invalid procedure call: the bar exists: " + name);
     auto bar = std::make_shared<Bar>(weak_from_this(), name, position);
     list.push_back(bar);
     events_.OnUpdate.emit();

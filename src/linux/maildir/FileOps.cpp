@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/platform/Error.h"
+#include "linux/common/ErrnoNumber.h"
 
 namespace qb::maildir {
 
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const fs::path& path, int err) {
-  long number = err == ENOENT ? 53 : err == EACCES || err == EPERM ? 70 : err == ENOSPC ? 61 : 75;
-  throw PlatformError(number, what + " " + path.string() + ": " + std::strerror(err));
+  throw PlatformError(linux_::errorNumberOf(err),
+                      what + " " + path.string() + ": " + linux_::errorTextOf(err));
 }
 
 void writeAll(int fd, const std::string& text, const fs::path& path) {

@@ -30,7 +30,8 @@ Ref<MaildirApplication> MaildirApplication::start() {
 }
 
 Ref<ol::NameSpace> MaildirApplication::GetNamespace(const std::string& type) {
-  if (type != "MAPI") throw PlatformError(5, "Invalid procedure call: namespace " + type);
+  if (type != "MAPI")
+    throw PlatformError(ErrInvalidProcedureCall, "Invalid procedure call: namespace " + type);
   return session_;
 }
 
@@ -58,7 +59,7 @@ Ref<ol::Inspectors> MaildirApplication::Inspectors() {
 
 Ref<ol::OutlookItem> MaildirApplication::CreateItem(int itemType) {
   if (itemType != ol::olMailItem)
-    throw PlatformError(5, "Only mail items can be created in a mail store.");
+    throw PlatformError(ErrInvalidProcedureCall, "Only mail items can be created in a mail store.");
   return session_->newMail();
 }
 

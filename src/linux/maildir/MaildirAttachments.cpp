@@ -6,11 +6,8 @@ namespace qb::maildir {
 
 namespace {
 
-// "Bad file mode": the content is not in the form its header names.
-constexpr long kDamagedContent = 54;
-
 [[noreturn]] void outOfRange(long index) {
-  throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+  throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range: " + std::to_string(index));
 }
 
 }  // namespace
@@ -41,8 +38,9 @@ void MaildirAttachment::SaveAsFile(const std::string& path) {
   // Damaged content would be written as if it were the attachment; the caller keeps the
   // attachment where it is instead.
   if (!mail_->view().attachmentDecodesCleanly(at)) {
-    throw PlatformError(kDamagedContent, "The attachment \"" + attachment.fileName +
-                                             "\" cannot be decoded: its base64 content is damaged");
+    // "Bad file mode": the content is not in the form its header names.
+    throw PlatformError(ErrBadFileMode, "The attachment \"" + attachment.fileName +
+                                            "\" cannot be decoded: its base64 content is damaged");
   }
   mail_->view().saveAttachment(at, path);
 }

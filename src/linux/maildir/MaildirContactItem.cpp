@@ -17,7 +17,7 @@ struct Card {
 // The first FN and EMAIL of a vCard (2.1, 3.0 or 4.0); parameters before the colon are skipped.
 Card readCard(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw PlatformError(53, "File not found: " + path.string());
+  if (!in) throw PlatformError(ErrFileNotFound, "File not found: " + path.string());
   Card card;
   std::string line;
   while (std::getline(in, line)) {

@@ -66,7 +66,7 @@ long MaildirFolders::Count() {
 Ref<ol::Folder> MaildirFolders::Item(long index) {
   auto folders = list();
   if (index < 1 || index > static_cast<long>(folders.size()))
-    throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+    throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range: " + std::to_string(index));
   return folders[static_cast<std::size_t>(index - 1)];
 }
 
@@ -77,8 +77,10 @@ Ref<ol::Folder> MaildirFolders::Item(const std::string& name) {
 }
 
 Ref<ol::Folder> MaildirFolders::Add(const std::string& name, int type) {
-  if (!store_) throw PlatformError(5, "Invalid procedure call: stores are not added here");
-  if (Item(name)) throw PlatformError(58, "The folder already exists: " + name);
+  if (!store_)
+    throw PlatformError(ErrInvalidProcedureCall,
+                        "Invalid procedure call: stores are not added here");
+  if (Item(name)) throw PlatformError(ErrFileExists, "The folder already exists: " + name);
   return std::make_shared<MaildirFolder>(session_, store_, store_->createFolder(parent_, name));
 }
 

@@ -37,7 +37,8 @@ ItemFilter ItemFilter::parse(const std::string& text) {
     if (property == "subject" && op == "=") return {SubjectEquals, value};
     if (property == "email1address" && op == "=") return {Email1Equals, value};
   }
-  throw PlatformError(5, "Cannot parse condition. Error at \"" + text + "\".");
+  throw PlatformError(ErrInvalidProcedureCall,
+                      "Cannot parse condition. Error at \"" + text + "\".");
 }
 
 MaildirItems::MaildirItems(Ref<Session> session, Ref<Store> store, std::string folder)
@@ -97,7 +98,8 @@ void MaildirItems::applySort() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) entries_[i] = keyed[i].second;
   } else {
-    throw PlatformError(5, "The property \"" + sortProperty_ + "\" cannot be sorted by.");
+    throw PlatformError(ErrInvalidProcedureCall,
+                        "The property \"" + sortProperty_ + "\" cannot be sorted by.");
   }
   if (descending_) std::reverse(entries_.begin(), entries_.end());
 }
@@ -110,14 +112,14 @@ long MaildirItems::Count() {
 Ref<ol::OutlookItem> MaildirItems::itemAt(std::size_t position) {
   MessageFile file = entries_[position];
   Ref<Session> session = session_;
-  if (!session) throw PlatformError(91, "The session is closed.");
+  if (!session) throw PlatformError(ErrObjectNotSet, "The session is closed.");
   return session->itemObject(store_, folder_, file);
 }
 
 Ref<ol::OutlookItem> MaildirItems::Item(long index) {
   follow();
   if (index < 1 || index > static_cast<long>(entries_.size()))
-    throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+    throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range: " + std::to_string(index));
   return itemAt(static_cast<std::size_t>(index - 1));
 }
 
@@ -174,14 +176,15 @@ Ref<ol::OutlookItem> MaildirItems::FindNext() {
 }
 
 Ref<ol::OutlookItem> MaildirItems::Add(int itemType) {
-  if (itemType != 0) throw PlatformError(5, "Only mail items can be added to a mail folder.");
+  if (itemType != 0)
+    throw PlatformError(ErrInvalidProcedureCall, "Only mail items can be added to a mail folder.");
   return MaildirMailItem::create(session_, store_, folder_);
 }
 
 void MaildirItems::Remove(long index) {
   follow();
   if (index < 1 || index > static_cast<long>(entries_.size()))
-    throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+    throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range: " + std::to_string(index));
   store_->remove(folder_, entries_[static_cast<std::size_t>(index - 1)]);
   follow();
 }

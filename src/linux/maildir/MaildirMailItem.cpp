@@ -41,7 +41,7 @@ std::string joinNames(const std::vector<MimeAddress>& list) {
 }
 
 [[noreturn]] void movedOrDeleted() {
-  throw PlatformError(440, "The item has been moved or deleted.");
+  throw PlatformError(ErrAutomation, "The item has been moved or deleted.");
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ MaildirMailItem::MaildirMailItem(Ref<Session> session, Ref<Store> store, std::st
 
 Ref<Session> MaildirMailItem::session() const {
   Ref<Session> s = session_;
-  if (!s) throw PlatformError(91, "The session is closed.");
+  if (!s) throw PlatformError(ErrObjectNotSet, "The session is closed.");
   return s;
 }
 
@@ -179,7 +179,8 @@ int MaildirMailItem::BodyFormat() {
 void MaildirMailItem::SetBodyFormat(int format) {
   if (format == BodyFormat()) return;
   if (format != ol::olFormatHTML && format != ol::olFormatPlain)
-    throw PlatformError(5, "Invalid procedure call: body format " + std::to_string(format));
+    throw PlatformError(ErrInvalidProcedureCall,
+                        "Invalid procedure call: body format " + std::to_string(format));
   // Converted before anything changes, so that a failing conversion leaves the mail as it was.
   // Only a body that is rich text is converted from it; beside an HTML body the rich text is
   // merely another rendering.
@@ -283,7 +284,7 @@ void MaildirMailItem::destroy() {
 Ref<ol::OutlookItem> MaildirMailItem::Move(Ref<ol::Folder> destination) {
   auto target = std::dynamic_pointer_cast<MaildirFolder>(destination);
   if (!target || target->folder() == kTopName)
-    throw PlatformError(5, "Invalid procedure call: not a mail folder");
+    throw PlatformError(ErrInvalidProcedureCall, "Invalid procedure call: not a mail folder");
   if (!file_) {
     storeInto(target->store(), target->folder(), "S");
   } else {

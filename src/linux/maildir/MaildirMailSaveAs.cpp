@@ -57,13 +57,13 @@ void MaildirMailItem::SaveAs(const std::string& path, int type) {
         "From:\t" + SenderName() + "\nTo:\t" + To() + "\nSubject:\t" + Subject() + "\n\n" + Body();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << (type == ol::olRTF ? rtfOf(text) : text);
-    if (!out.flush()) throw PlatformError(75, "Path/File access error: " + path);
+    if (!out.flush()) throw PlatformError(ErrPathAccess, "Path/File access error: " + path);
   } else if (type == ol::olHTML) {
     std::string html = HTMLBody();
     if (html.empty()) html = htmlFromPlainText(Body());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << html;
-    if (!out.flush()) throw PlatformError(75, "Path/File access error: " + path);
+    if (!out.flush()) throw PlatformError(ErrPathAccess, "Path/File access error: " + path);
   } else {
     // The message format here is RFC 5322; .msg and .mht names get the same bytes.
     view().writeTo(fs::path(path));

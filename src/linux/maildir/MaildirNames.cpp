@@ -12,7 +12,7 @@ namespace {
 const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
 
 [[noreturn]] void badName(const std::string& text) {
-  throw PlatformError(5, "Invalid folder name: " + text);
+  throw PlatformError(ErrInvalidProcedureCall, "Invalid folder name: " + text);
 }
 
 // UTF-8 to code points; malformed bytes are kept as U+FFFD rather than lost silently.

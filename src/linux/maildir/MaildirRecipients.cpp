@@ -29,7 +29,7 @@ long MaildirRecipients::Count() {
 Ref<ol::Recipient> MaildirRecipients::Item(long index) {
   auto list = entries();
   if (index < 1 || index > static_cast<long>(list.size()))
-    throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+    throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range: " + std::to_string(index));
   auto self = std::make_shared<MaildirRecipients>(mail_);
   return std::make_shared<MaildirRecipient>(self, index, list[static_cast<std::size_t>(index - 1)]);
 }
@@ -44,7 +44,7 @@ Ref<ol::Recipient> MaildirRecipients::Add(const std::string& nameOrAddress) {
 void MaildirRecipients::Remove(long index) {
   auto list = entries();
   if (index < 1 || index > static_cast<long>(list.size()))
-    throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+    throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range: " + std::to_string(index));
   list.erase(list.begin() + (index - 1));
   store(list);
 }

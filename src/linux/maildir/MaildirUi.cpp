@@ -10,7 +10,7 @@ namespace qb::maildir {
 namespace {
 
 [[noreturn]] void outOfRange(long index) {
-  throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+  throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range: " + std::to_string(index));
 }
 
 template <class T>

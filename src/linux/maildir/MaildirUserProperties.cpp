@@ -96,7 +96,7 @@ long MaildirUserProperties::Count() {
 Ref<ol::UserProperty> MaildirUserProperties::Item(long index) {
   auto list = names();
   if (index < 1 || index > static_cast<long>(list.size()))
-    throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+    throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range: " + std::to_string(index));
   return std::make_shared<MaildirUserProperty>(std::make_shared<MaildirUserProperties>(mail_),
                                                list[static_cast<std::size_t>(index - 1)]);
 }
@@ -111,7 +111,8 @@ Ref<ol::UserProperty> MaildirUserProperties::Find(const std::string& name) {
 
 Ref<ol::UserProperty> MaildirUserProperties::Add(const std::string& name, int type) {
   if (auto existing = Find(name)) return existing;
-  if (name.empty()) throw PlatformError(5, "Invalid procedure call: empty property name");
+  if (name.empty())
+    throw PlatformError(ErrInvalidProcedureCall, "Invalid procedure call: empty property name");
   auto list = names();
   list.push_back(name);
   storeNames(list);

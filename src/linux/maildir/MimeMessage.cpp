@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "host/platform/Error.h"
+#include "linux/common/ErrnoNumber.h"
 #include "linux/maildir/FileStreams.h"
 #include "linux/maildir/GMimeInit.h"
 #include "linux/maildir/GObjectRef.h"
@@ -44,20 +45,11 @@ using FormatOptions = std::unique_ptr<GMimeFormatOptions, FormatOptionsFree>;
 using ParserOptions = std::unique_ptr<GMimeParserOptions, ParserOptionsFree>;
 using GChars = std::unique_ptr<char, GFree>;
 
-// VB's numbers, as the add-in's error handler expects them.
-constexpr long kSubscriptOutOfRange = 9;
-constexpr long kFileNotFound = 53;
-constexpr long kPermissionDenied = 70;
-constexpr long kPathFileAccess = 75;
-constexpr long kPathNotFound = 76;
-
 // A missing file we are to read is "File not found"; a missing folder we are to write into is
 // "Path not found".
-[[noreturn]] void throwErrno(int err, const std::string& what, long whenMissing = kPathNotFound) {
-  long number = kPathFileAccess;
-  if (err == ENOENT) number = whenMissing;
-  if (err == EACCES || err == EPERM || err == EROFS) number = kPermissionDenied;
-  throw PlatformError(number, what + ": " + std::strerror(err));
+[[noreturn]] void throwErrno(int err, const std::string& what, long whenMissing = ErrPathNotFound) {
+  const long number = err == ENOENT ? whenMissing : linux_::errorNumberOf(err);
+  throw PlatformError(number, what + ": " + linux_::errorTextOf(err));
 }
 
 std::string lowerAscii(std::string s) {
@@ -467,7 +459,7 @@ constexpr gint64 kInMemoryCopyLimit = 64 * 1024;
 // change the file right after adding it, as Outlook allows, and memory stays flat.
 Stream privateCopy(const std::filesystem::path& file) {
   int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throwErrno(errno, "Cannot read " + file.string(), kFileNotFound);
+  if (in < 0) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
   auto source = Stream::adopt(newFileReader(in, true));
   // A small file (a comment, a card) is simply kept in memory.
   if (g_mime_stream_length(source.get()) <= kInMemoryCopyLimit) {
@@ -593,14 +585,14 @@ struct MimeMessage::Impl {
   // parts are still read from.
   void refuseOwnPath(const struct stat& st, const std::string& what) const {
     if (sourceFile && sourceFile == std::pair(st.st_dev, st.st_ino)) {
-      throw PlatformError(kPathFileAccess, what + ": it is the message's own file");
+      throw PlatformError(ErrPathAccess, what + ": it is the message's own file");
     }
   }
 
   void refuseOwnFile(int fd, const std::string& what) const {
     struct stat st {};
     if (sourceFile && ::fstat(fd, &st) == 0 && sourceFile == std::pair(st.st_dev, st.st_ino)) {
-      throw PlatformError(kPathFileAccess, what + ": it is the message's own file");
+      throw PlatformError(ErrPathAccess, what + ": it is the message's own file");
     }
   }
 
@@ -614,7 +606,7 @@ struct MimeMessage::Impl {
   const Slot& attachmentAt(std::size_t index) const {
     const auto& list = parts().attachments;
     if (index >= list.size()) {
-      throw PlatformError(kSubscriptOutOfRange, "Subscript out of range");
+      throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range");
     }
     return list[index];
   }
@@ -738,7 +730,7 @@ GMimeNewLineFormat newlineOf(GMimeStream* stream) {
 MimeMessage MimeMessage::parseFile(const std::filesystem::path& file) {
   ensureGMime();
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwErrno(errno, "Cannot read " + file.string(), kFileNotFound);
+  if (fd < 0) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
   auto impl = std::make_unique<Impl>();
   impl->source = Stream::adopt(newFileReader(fd, true));
   struct stat st {};
@@ -1154,7 +1146,7 @@ void MimeMessage::writeTo(const std::filesystem::path& file) const {
 
 void MimeMessage::writeTo(int fd) const {
   if (impl_->modified && !impl_->checkReproducible()) {
-    throw PlatformError(kPathFileAccess,
+    throw PlatformError(ErrPathAccess,
                         "The message cannot be written back without changing it: " +
                             (impl_->problems.empty() ? std::string() : impl_->problems.front()));
   }

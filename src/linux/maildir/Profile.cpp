@@ -17,7 +17,7 @@ fs::path xdgDir(const char* variable, const char* fallbackUnderHome) {
   const char* value = std::getenv(variable);
   if (value && *value == '/') return value;
   const char* home = std::getenv("HOME");
-  if (!home || !*home) throw PlatformError(76, "Path not found: HOME is not set");
+  if (!home || !*home) throw PlatformError(ErrPathNotFound, "Path not found: HOME is not set");
   return fs::path(home) / fallbackUnderHome;
 }
 
@@ -45,7 +45,7 @@ void setProfileKey(Profile& p, const std::string& key, const std::string& value)
     try {
       p.languageId = std::stoi(value);
     } catch (const std::exception&) {
-      throw PlatformError(13, "Type mismatch: language = " + value);
+      throw PlatformError(ErrTypeMismatch, "Type mismatch: language = " + value);
     }
   }
 }
@@ -104,8 +104,8 @@ Profile parseProfile(const std::string& text, const fs::path& origin) {
     }
     std::size_t eq = line.find('=');
     if (eq == std::string::npos)
-      throw PlatformError(
-          5, origin.string() + ":" + std::to_string(lineNo) + ": expected key = value");
+      throw PlatformError(ErrInvalidProcedureCall, origin.string() + ":" + std::to_string(lineNo) +
+                                                       ": expected key = value");
     std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
     std::size_t comment = value.find(" ;");
     if (comment != std::string::npos) value = trim(value.substr(0, comment));
@@ -113,7 +113,8 @@ Profile parseProfile(const std::string& text, const fs::path& origin) {
     if (section == "store") setStoreKey(p.stores.back(), key, value, origin);
   }
   for (StoreConfig& s : p.stores) {
-    if (s.path.empty()) throw PlatformError(5, origin.string() + ": a store without path");
+    if (s.path.empty())
+      throw PlatformError(ErrInvalidProcedureCall, origin.string() + ": a store without path");
     if (s.name.empty()) s.name = s.path.filename().string();
   }
   return p;
@@ -150,7 +151,7 @@ Profile loadProfile(const fs::path& file) {
     if (createDurably(file, profileText(p))) return p;
   }
   std::ifstream in(file);
-  if (!in) throw PlatformError(75, "Path/File access error: " + file.string());
+  if (!in) throw PlatformError(ErrPathAccess, "Path/File access error: " + file.string());
   std::stringstream text;
   text << in.rdbuf();
   Profile p = parseProfile(text.str(), file);

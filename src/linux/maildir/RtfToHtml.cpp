@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/platform/Error.h"
+#include "linux/common/ErrnoNumber.h"
 #include "linux/maildir/FileOps.h"
 
 namespace qb::maildir {
@@ -23,10 +24,6 @@ namespace qb::maildir {
 namespace fs = std::filesystem;
 
 namespace {
-
-// VB's numbers, as the add-in's error handler expects them.
-constexpr long kFileNotFound = 53;
-constexpr long kPathFileAccess = 75;
 
 struct GFree {
   void operator()(void* p) const { g_free(p); }
@@ -42,7 +39,7 @@ class PrivateFolder {
     if (!path) {
       std::string what = error ? error->message : "unknown error";
       g_clear_error(&error);
-      throw PlatformError(kPathFileAccess, "Cannot create a temporary folder: " + what);
+      throw PlatformError(ErrPathAccess, "Cannot create a temporary folder: " + what);
     }
     path_ = path.get();
   }
@@ -59,7 +56,8 @@ class PrivateFolder {
 };
 
 [[noreturn]] void fail(const std::string& what) {
-  throw PlatformError(kPathFileAccess, what + ": " + std::strerror(errno));
+  const int err = errno;
+  throw PlatformError(linux_::errorNumberOf(err), what + ": " + linux_::errorTextOf(err));
 }
 
 Fd createFile(const fs::path& path) {
@@ -109,7 +107,7 @@ int waitFor(GPid pid, std::chrono::milliseconds timeout) {
       ::kill(pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
-      throw PlatformError(kPathFileAccess,
+      throw PlatformError(ErrPathAccess,
                           "unrtf did not finish within " + std::to_string(timeout.count()) + " ms");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -365,7 +363,7 @@ std::string stripActiveContent(const std::string& html) {
 std::string rtfToHtml(const std::string& rtf, std::chrono::milliseconds timeout) {
   GChars program(g_find_program_in_path("unrtf"));
   if (!program) {
-    throw PlatformError(kFileNotFound,
+    throw PlatformError(ErrFileNotFound,
                         "Rich text cannot be converted: the program unrtf is not installed "
                         "(Debian package \"unrtf\")");
   }
@@ -389,15 +387,15 @@ std::string rtfToHtml(const std::string& rtf, std::chrono::milliseconds timeout)
                               &error)) {
     std::string what = error ? error->message : "unknown error";
     g_clear_error(&error);
-    throw PlatformError(kPathFileAccess, "Cannot run unrtf: " + what);
+    throw PlatformError(ErrPathAccess, "Cannot run unrtf: " + what);
   }
   int status = waitFor(pid, timeout);
   g_spawn_close_pid(pid);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string why = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
                                         : "signal " + std::to_string(WTERMSIG(status));
-    throw PlatformError(kPathFileAccess, "unrtf could not convert the rich text (" + why + ")" +
-                                             complaint(readAll(errors.get(), errorPath)));
+    throw PlatformError(ErrPathAccess, "unrtf could not convert the rich text (" + why + ")" +
+                                           complaint(readAll(errors.get(), errorPath)));
   }
   return stripActiveContent(readAll(output.get(), outputPath));
 }

@@ -16,7 +16,7 @@ namespace {
 using namespace qb::safe;
 
 [[noreturn]] void outOfRange(long index) {
-  throw PlatformError(9, "Subscript out of range: " + std::to_string(index));
+  throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range: " + std::to_string(index));
 }
 
 class AddressEntry : public RDOAddressEntry {
@@ -102,7 +102,7 @@ class Mail : public RDOMail {
 Ref<MaildirMailItem> asMaildirMail(const Ref<ol::OutlookItem>& item) {
   auto mail = std::dynamic_pointer_cast<MaildirMailItem>(item);
   if (auto meeting = std::dynamic_pointer_cast<MaildirMeetingItem>(item)) mail = meeting->mail();
-  if (!mail) throw PlatformError(13, "Type mismatch: not a mail of this store");
+  if (!mail) throw PlatformError(ErrTypeMismatch, "Type mismatch: not a mail of this store");
   return mail;
 }
 
@@ -144,7 +144,7 @@ class Folder : public RDOFolder {
 
 Ref<RDOFolder> wrap(const Ref<ol::Folder>& folder) {
   auto maildir = std::dynamic_pointer_cast<MaildirFolder>(folder);
-  if (!maildir) throw PlatformError(13, "Type mismatch: not a folder of this store");
+  if (!maildir) throw PlatformError(ErrTypeMismatch, "Type mismatch: not a folder of this store");
   return std::make_shared<Folder>(maildir);
 }
 
@@ -203,13 +203,14 @@ class RdoSession : public RDOSession {
 
   void Logon(const std::string& profileName, const std::string&, bool, bool, long) override {
     if (!profileName.empty() && profileName != profileSession_->CurrentProfileName())
-      throw PlatformError(-2147221231, "The profile \"" + profileName + "\" does not exist.");
+      throw PlatformError(ErrMapiLogonFailed,
+                          "The profile \"" + profileName + "\" does not exist.");
     session_ = profileSession_;
   }
   void SetMAPIOBJECT(Ref<ol::MapiObject> mapiObject) override {
     auto object = std::dynamic_pointer_cast<SessionMapiObject>(mapiObject);
     session_ = object ? object->session.lock() : nullptr;
-    if (!session_) throw PlatformError(13, "Type mismatch: MAPIOBJECT");
+    if (!session_) throw PlatformError(ErrTypeMismatch, "Type mismatch: MAPIOBJECT");
   }
   bool LoggedOn() override { return session_ != nullptr; }
   std::string ProfileName() override { return session()->CurrentProfileName(); }
@@ -228,7 +229,7 @@ class RdoSession : public RDOSession {
 
  private:
   Ref<Session> session() {
-    if (!session_) throw PlatformError(-2147221219, "Not logged on.");
+    if (!session_) throw PlatformError(ErrMapiNotLoggedOn, "Not logged on.");
     return session_;
   }
   Ref<Session> profileSession_;
@@ -251,10 +252,10 @@ Ref<RDOFolder> RdoSession::GetFolderFromPath(const std::string& path) {
   Ref<ol::Folder> folder;
   for (const std::string& name : names) {
     folder = level->Item(name);
-    if (!folder) throw PlatformError(-2147221233, "The folder \"" + path + "\" was not found.");
+    if (!folder) throw PlatformError(ErrMapiNotFound, "The folder \"" + path + "\" was not found.");
     level = folder->Folders();
   }
-  if (!folder) throw PlatformError(-2147221233, "The folder \"" + path + "\" was not found.");
+  if (!folder) throw PlatformError(ErrMapiNotFound, "The folder \"" + path + "\" was not found.");
   return wrap(folder);
 }
 
@@ -270,7 +271,7 @@ class SecureMailImpl : public SecureMail {
 
  private:
   Ref<Mail> mail() {
-    if (!mail_) throw PlatformError(91, "Object variable not set: Item");
+    if (!mail_) throw PlatformError(ErrObjectNotSet, "Object variable not set: Item");
     return std::make_shared<Mail>(mail_);
   }
   Ref<MaildirMailItem> mail_;

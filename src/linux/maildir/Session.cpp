@@ -15,7 +15,8 @@ namespace qb::maildir {
 namespace fs = std::filesystem;
 
 Ref<Session> Session::open(Profile profile) {
-  if (profile.stores.empty()) throw PlatformError(5, "The profile has no store.");
+  if (profile.stores.empty())
+    throw PlatformError(ErrInvalidProcedureCall, "The profile has no store.");
   return Ref<Session>(new Session(std::move(profile)));
 }
 
@@ -32,7 +33,8 @@ Session::~Session() {
 fs::path Session::scratchDir() {
   if (scratch_.empty()) {
     std::string pattern = (fs::temp_directory_path() / "quillbox-session-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw PlatformError(75, "Cannot create a temporary folder");
+    if (!mkdtemp(pattern.data()))
+      throw PlatformError(ErrPathAccess, "Cannot create a temporary folder");
     scratch_ = pattern;
   }
   return scratch_;
@@ -45,12 +47,12 @@ void Session::attachWindows(Ref<MaildirExplorers> explorers, Ref<MaildirInspecto
 
 Ref<MaildirExplorers> Session::explorers() const {
   if (auto open = explorers_.lock()) return open;
-  throw PlatformError(91, "The host has no windows.");
+  throw PlatformError(ErrObjectNotSet, "The host has no windows.");
 }
 
 Ref<MaildirInspectors> Session::inspectors() const {
   if (auto open = inspectors_.lock()) return open;
-  throw PlatformError(91, "The host has no windows.");
+  throw PlatformError(ErrObjectNotSet, "The host has no windows.");
 }
 
 void Session::checkForNewMail() {
@@ -100,7 +102,7 @@ Ref<ol::Folder> Session::GetFolderFromID(const std::string& entryID, const std::
     for (const Ref<Store>& store : storesFor(storeID))
       if (store->folderExists(folder) || store->isDefaultFolder(folder))
         return folderObject(store, folder);
-  throw PlatformError(-2147221233, "The operation failed. An object could not be found.");
+  throw PlatformError(ErrMapiNotFound, "The operation failed. An object could not be found.");
 }
 
 Ref<ol::OutlookItem> Session::GetItemFromID(const std::string& entryID,
@@ -109,7 +111,7 @@ Ref<ol::OutlookItem> Session::GetItemFromID(const std::string& entryID,
     for (const Ref<Store>& store : storesFor(storeID))
       if (auto where = store->locate(entryID))
         return itemObject(store, where->first, where->second);
-  throw PlatformError(-2147221233, "The operation failed. An object could not be found.");
+  throw PlatformError(ErrMapiNotFound, "The operation failed. An object could not be found.");
 }
 
 Ref<ol::Folders> Session::Folders() {

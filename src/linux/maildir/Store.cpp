@@ -89,7 +89,7 @@ Store::Store(StoreConfig config, int languageId)
   std::error_code ec;
   if (!fs::exists(config_.path, ec)) fs::create_directories(config_.path);
   if (!fs::is_directory(config_.path))
-    throw PlatformError(76, "Path not found: " + config_.path.string());
+    throw PlatformError(ErrPathNotFound, "Path not found: " + config_.path.string());
   makeMaildirDirs(config_.path);
   storeId_ = readStoreId(config_.path);
   recover();

@@ -227,7 +227,7 @@ auto Store::following(MessageFile& file, Use use) const -> decltype(use(file)) {
     } catch (const std::exception& error) {
       if (attempt == kAttempts) throw;
       const auto* platform = dynamic_cast<const PlatformError*>(&error);
-      const bool missing = platform && platform->number() == 53;
+      const bool missing = platform && platform->number() == ErrFileNotFound;
       std::optional<MessageFile> again = current(file);
       if (!again || (!missing && again->path.native() == file.path.native())) throw;
       file = *again;

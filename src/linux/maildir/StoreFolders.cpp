@@ -68,18 +68,20 @@ void Store::ensureFolder(const std::string& folder) {
 }
 
 std::string Store::createFolder(const std::string& parent, const std::string& name) {
-  if (name.empty()) throw PlatformError(5, "Invalid procedure call: empty folder name");
+  if (name.empty())
+    throw PlatformError(ErrInvalidProcedureCall, "Invalid procedure call: empty folder name");
   std::string folder = childMaildirName(parent, name);
   if (parent == kTopName && name == kInboxName) folder = "." + encodeLevel(name);
   if (folderExists(folder) && folder != kInboxName)
-    throw PlatformError(58, "The folder already exists: " + name);
+    throw PlatformError(ErrFileExists, "The folder already exists: " + name);
   ensureFolder(folder);
   return folder;
 }
 
 void Store::deleteFolder(const std::string& folder, bool permanently) {
   if (folder == kTopName || folder == kInboxName)
-    throw PlatformError(5, "Invalid procedure call: the folder cannot be deleted");
+    throw PlatformError(ErrInvalidProcedureCall,
+                        "Invalid procedure call: the folder cannot be deleted");
   std::string deleted = defaultFolder(ol::olFolderDeletedItems);
   bool inDeleted = permanently || folder == deleted || folder.rfind(deleted + ".", 0) == 0;
   if (!inDeleted) ensureFolder(deleted);
@@ -93,7 +95,7 @@ void Store::deleteFolder(const std::string& folder, bool permanently) {
     std::string target =
         deleted + folder.substr(folder.rfind('.')) + candidate.substr(folder.size());
     if (fs::exists(folderDir(target)))
-      throw PlatformError(58, "The folder already exists: " + target);
+      throw PlatformError(ErrFileExists, "The folder already exists: " + target);
     fs::rename(folderDir(candidate), folderDir(target));
   }
   syncDirectory(config_.path);
@@ -125,7 +127,8 @@ std::string Store::defaultFolderName(int type) const {
     case ol::olFolderJunk:
       return german ? "Junk-E-Mail" : "Junk E-mail";
   }
-  throw PlatformError(5, "Invalid procedure call: default folder " + std::to_string(type));
+  throw PlatformError(ErrInvalidProcedureCall,
+                      "Invalid procedure call: default folder " + std::to_string(type));
 }
 
 std::vector<std::string> Store::defaultFolderNames(int type) const {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "host/platform/Error.h"
+#include "linux/common/ErrnoNumber.h"
 #include "linux/maildir/FileOps.h"
 
 namespace qb::maildir {
@@ -57,12 +58,14 @@ Attempt tryHold(const fs::path& root, std::shared_ptr<StoreRunLock::Hold>& hold)
   Fd fd(::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (fd.get() < 0) {
     if (errno == EROFS || errno == EACCES) return Attempt::Unlockable;
-    throw PlatformError(75, "Cannot open " + file.string() + ": " + std::strerror(errno));
+    throw PlatformError(linux_::errorNumberOf(errno),
+                        "Cannot open " + file.string() + ": " + linux_::errorTextOf(errno));
   }
   while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return Attempt::Busy;
-    throw PlatformError(75, "Cannot lock " + file.string() + ": " + std::strerror(errno));
+    throw PlatformError(linux_::errorNumberOf(errno),
+                        "Cannot lock " + file.string() + ": " + linux_::errorTextOf(errno));
   }
   hold = std::make_shared<StoreRunLock::Hold>(fd.release());
   held()[root] = hold;

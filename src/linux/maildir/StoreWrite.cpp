@@ -22,8 +22,8 @@ const char* kLockFile = "quillbox-lock";
 MessageFile Store::rewrite(const std::string& folder, const MessageFile& original,
                            const std::string& entryId, MimeMessage& message) {
   if (!message.reproducible())
-    throw PlatformError(75, "The message cannot be written back without changing it: " +
-                                original.path.filename().string());
+    throw PlatformError(ErrPathAccess, "The message cannot be written back without changing it: " +
+                                           original.path.filename().string());
   FileLock lock(config_.path / kLockFile);
   // A sync program may have changed the original's flags since it was read: the new file
   // takes the flags it has now, and it is removed under the name it has now.
@@ -98,7 +98,7 @@ MessageFile Store::linkCurrent(const MessageFile& file,
     if (!again) break;
     from = *again;
   }
-  throw PlatformError(53, "The message file is gone: " + file.path.string());
+  throw PlatformError(ErrFileNotFound, "The message file is gone: " + file.path.string());
 }
 
 std::optional<std::string> Store::unlinkCurrent(const MessageFile& original,
@@ -131,7 +131,7 @@ MessageFile Store::move(const std::string& from, const MessageFile& file,
   if (from == to) return file;
   // A default folder exists for the object model before anything was written into it.
   if (!folderExists(to) && !isDefaultFolder(to))
-    throw PlatformError(76, "Path not found: folder " + to);
+    throw PlatformError(ErrPathNotFound, "Path not found: folder " + to);
   ensureFolder(to);
   FileLock lock(config_.path / kLockFile);
   std::string base = withoutUid(file.base);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/platform/Error.h"
+#include "linux/common/ErrnoNumber.h"
 #include "linux/registry/SqliteRegistry.h"
 #include "linux/registry/Text.h"
 
@@ -365,7 +367,7 @@ void exportKey(Registry& registry, RegRoot root, const std::string& rootName,
 std::string storedPath(Registry& registry, RegRoot root, const std::string& key) {
   const auto levels = splitKeyPath(key);
   if (!levels || !registry.keyExists(root, key))
-    throw PlatformError(53, "The registry key \"" + key + "\" does not exist.");
+    throw PlatformError(ErrFileNotFound, "The registry key \"" + key + "\" does not exist.");
   std::string path;
   for (const std::string& level : *levels) {
     std::string stored = level;
@@ -379,7 +381,8 @@ std::string storedPath(Registry& registry, RegRoot root, const std::string& key)
 }  // namespace
 
 RegFileError::RegFileError(int line, const std::string& message)
-    : PlatformError(5, "Line " + std::to_string(line) + ": " + message), line_(line) {}
+    : PlatformError(ErrInvalidProcedureCall, "Line " + std::to_string(line) + ": " + message),
+      line_(line) {}
 
 std::vector<RegFileKey> parseRegFile(std::string_view bytes) {
   return Parser(decode(bytes)).run();
@@ -423,9 +426,9 @@ RegImportReport importRegFile(SqliteRegistry& registry, std::string_view bytes) 
 
 RegImportReport importRegFile(SqliteRegistry& registry, const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw PlatformError(53, "File not found: " + file.string());
+  if (!in) throw PlatformError(ErrFileNotFound, "File not found: " + file.string());
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) throw PlatformError(75, "Path/File access error: " + file.string());
+  if (in.bad()) throw PlatformError(ErrPathAccess, "Path/File access error: " + file.string());
   return importRegFile(registry, std::string_view(bytes));
 }
 
@@ -445,9 +448,11 @@ void exportRegFile(Registry& registry, RegRoot root, const std::string& key,
   const std::string bytes = exportRegFile(registry, root, key);
   std::string tmp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(tmp.data());
-  if (fd < 0)
-    throw PlatformError(75,
-                        "Path/File access error: " + file.string() + ": " + std::strerror(errno));
+  if (fd < 0) {
+    const int why = errno;
+    throw PlatformError(linux_::errorNumberOf(why),
+                        "Could not write " + file.string() + ": " + linux_::errorTextOf(why));
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -461,8 +466,8 @@ void exportRegFile(Registry& registry, RegRoot root, const std::string& key,
   if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
     const int why = ok ? errno : err;
     ::unlink(tmp.c_str());
-    throw PlatformError(why == ENOSPC ? 61 : 75,
-                        "Could not write " + file.string() + ": " + std::strerror(why));
+    throw PlatformError(linux_::errorNumberOf(why),
+                        "Could not write " + file.string() + ": " + linux_::errorTextOf(why));
   }
 }
 

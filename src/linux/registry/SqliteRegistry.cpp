@@ -52,16 +52,16 @@ CREATE TABLE IF NOT EXISTS vals(
   const std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   switch (rc & 0xFF) {
     case SQLITE_FULL:
-      throw PlatformError(61, "Disk full: " + what + ": " + detail);
+      throw PlatformError(ErrDiskFull, "Disk full: " + what + ": " + detail);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      throw PlatformError(75, "The registry is locked by another program: " + what);
+      throw PlatformError(ErrPathAccess, "The registry is locked by another program: " + what);
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-      throw PlatformError(70, "Permission denied: " + what + ": " + detail);
+      throw PlatformError(ErrPermissionDenied, "Permission denied: " + what + ": " + detail);
     default:
-      throw PlatformError(75, "Path/File access error: " + what + ": " + detail);
+      throw PlatformError(ErrPathAccess, "Path/File access error: " + what + ": " + detail);
   }
 }
 
@@ -183,7 +183,8 @@ std::filesystem::path SqliteRegistry::defaultDatabasePath() {
   } else {
     const char* home = std::getenv("HOME");
     if (!home || !*home)
-      throw PlatformError(75, "Neither XDG_CONFIG_HOME nor HOME is set; no place for the registry");
+      throw PlatformError(ErrPathAccess,
+                          "Neither XDG_CONFIG_HOME nor HOME is set; no place for the registry");
     base = std::filesystem::path(home) / ".config";
   }
   return base / "quillbox" / "registry.db";
@@ -221,7 +222,7 @@ void SqliteRegistry::openDatabase() {
     const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    throw PlatformError(75, "Cannot open the registry " + path_.string() + ": " + why);
+    throw PlatformError(ErrPathAccess, "Cannot open the registry " + path_.string() + ": " + why);
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -241,8 +242,8 @@ void SqliteRegistry::openDatabase() {
       q.step();
       const long long version = q.integer(0);
       if (version > kSchemaVersion)
-        throw PlatformError(
-            75, "The registry " + path_.string() + " was written by a newer version of Quillbox.");
+        throw PlatformError(ErrPathAccess, "The registry " + path_.string() +
+                                               " was written by a newer version of Quillbox.");
       if (version < kSchemaVersion) {
         exec(kSchema);
         exec("PRAGMA user_version=1");
@@ -348,7 +349,9 @@ std::optional<long long> SqliteRegistry::resolve(const std::string& key) {
 
 long long SqliteRegistry::ensureKey(const std::string& key) {
   const auto levels = splitKeyPath(key);
-  if (!levels) throw PlatformError(5, "Invalid procedure call: \"" + key + "\" is not a key name");
+  if (!levels)
+    throw PlatformError(ErrInvalidProcedureCall,
+                        "Invalid procedure call: \"" + key + "\" is not a key name");
   long long id = 0;
   for (const std::string& level : *levels) {
     const std::string folded = foldCase(level);
@@ -370,8 +373,9 @@ long long SqliteRegistry::ensureKey(const std::string& key) {
 
 void SqliteRegistry::requireWritable(RegRoot root, const std::string& key) const {
   if (root == RegRoot::LocalMachine)
-    throw PlatformError(70, "Permission denied: " + describe(root, key) +
-                                " is read-only (machine-wide values come from machine.reg)");
+    throw PlatformError(ErrPermissionDenied,
+                        "Permission denied: " + describe(root, key) +
+                            " is read-only (machine-wide values come from machine.reg)");
 }
 
 bool SqliteRegistry::keyExists(RegRoot root, const std::string& key) {

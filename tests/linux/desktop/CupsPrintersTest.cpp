@@ -140,7 +140,7 @@ TEST_F(CupsPrintersTest, RefusesWhatItCannotPrint) {
     printers.printFile((dir / "missing.txt").string(), "Buero");
     FAIL() << "a missing file must be reported";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), 53);
+    EXPECT_EQ(e.number(), qb::ErrFileNotFound);
   }
   EXPECT_TRUE(jobTitles("Buero").empty());
 }

@@ -49,7 +49,7 @@ TEST(FolderMoveTest, NeverOverwritesAndMovesEverythingElse) {
     shell.moveFolderContents((dir / "old").string(), (dir / "new").string());
     FAIL() << "a taken name must be reported";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), 58);
+    EXPECT_EQ(e.number(), qb::ErrFileExists);
     EXPECT_NE(e.description().find("b.docx"), std::string::npos) << e.description();
   }
   EXPECT_EQ(readFile(dir / "new/2024/Mai/b.docx"), "kept");

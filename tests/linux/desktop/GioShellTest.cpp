@@ -62,7 +62,8 @@ TEST(GioShellTest, CopyFileFailures) {
   fs::create_directory(dir / "folder");
   GioShell shell;
   EXPECT_EQ(
-      errorNumberOf([&] { shell.copyFile((dir / "missing").string(), (dir / "x").string()); }), 53);
+      errorNumberOf([&] { shell.copyFile((dir / "missing").string(), (dir / "x").string()); }),
+      qb::ErrFileNotFound);
   EXPECT_NE(errorNumberOf([&] { shell.copyFile((dir / "folder").string(), (dir / "x").string()); }),
             0);
   EXPECT_FALSE(fs::exists(dir / "x"));
@@ -75,7 +76,8 @@ TEST(GioShellTest, DeleteFileRemovesForGood) {
   GioShell shell;
   shell.deleteFile((dir / "old.txt").string());
   EXPECT_FALSE(fs::exists(dir / "old.txt"));
-  EXPECT_EQ(errorNumberOf([&] { shell.deleteFile((dir / "old.txt").string()); }), 53);
+  EXPECT_EQ(errorNumberOf([&] { shell.deleteFile((dir / "old.txt").string()); }),
+            qb::ErrFileNotFound);
   EXPECT_NE(errorNumberOf([&] { shell.deleteFile((dir / "folder").string()); }), 0);
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
@@ -92,7 +94,8 @@ TEST(GioShellTest, MoveToTrashKeepsTheFileRestorable) {
   EXPECT_NE(info.find("[Trash Info]"), std::string::npos) << info;
   EXPECT_NE(info.find("Path="), std::string::npos) << info;
   EXPECT_NE(info.find("DeletionDate="), std::string::npos) << info;
-  EXPECT_EQ(errorNumberOf([&] { shell.moveToTrash((dir / "Report 2024.pdf").string()); }), 53);
+  EXPECT_EQ(errorNumberOf([&] { shell.moveToTrash((dir / "Report 2024.pdf").string()); }),
+            qb::ErrFileNotFound);
 }
 
 TEST(GioShellTest, SetFileTimesChangesOnlyTheChosenTimes) {
@@ -114,7 +117,7 @@ TEST(GioShellTest, SetFileTimesChangesOnlyTheChosenTimes) {
   EXPECT_EQ(errorNumberOf([&] {
               shell.setFileTimes((dir / "missing").string(), qb::FileTimeLastWrite, later);
             }),
-            53);
+            qb::ErrFileNotFound);
 }
 
 TEST(GioShellTest, ShortPathIsThePathItself) {

@@ -107,7 +107,7 @@ TEST(MaildirSave, AMessageGMimeCannotReproduceIsNeverRewritten) {
     mail->Save();
     FAIL() << "Save must report the failure";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), 75);
+    EXPECT_EQ(e.number(), ErrPathAccess);
   }
   ASSERT_EQ(store.files(), std::vector<fs::path>{file});
   EXPECT_EQ(readFile(file), bytes);

@@ -151,7 +151,8 @@ TEST(MimeAttachments, SaveWritesDecodedContent) {
   EXPECT_EQ(readFile(dir / "data.bin"), std::string("\0\1\2\3\4\5\6\7", 8));
 
   EXPECT_EQ(errorNumber([&] { mixed.saveAttachment(2, dir / "x"); }), 9);
-  EXPECT_EQ(errorNumber([&] { mixed.saveAttachment(0, dir / "missing-folder" / "x"); }), 76);
+  EXPECT_EQ(errorNumber([&] { mixed.saveAttachment(0, dir / "missing-folder" / "x"); }),
+            ErrPathNotFound);
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
 }
 
@@ -334,7 +335,8 @@ TEST(MimeAttachments, AddAttachesASavedMailAsAnItem) {
 
 TEST(MimeAttachments, AddRejectsAMissingFile) {
   auto message = MimeMessage::parseFile(fixture("plain.eml"));
-  EXPECT_EQ(errorNumber([&] { message.addAttachment("/nonexistent/quillbox/file.pdf", 0); }), 53);
+  EXPECT_EQ(errorNumber([&] { message.addAttachment("/nonexistent/quillbox/file.pdf", 0); }),
+            ErrFileNotFound);
   EXPECT_EQ(errorNumber([&] { message.removeAttachment(0); }), 9);
   EXPECT_FALSE(message.modified());
 }

@@ -162,7 +162,7 @@ TEST(MimeMessageMalformed, MissingFileThrowsFileNotFound) {
     MimeMessage::parseFile("/nonexistent/quillbox/mail.eml");
     FAIL() << "no exception";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), 53);
+    EXPECT_EQ(e.number(), ErrFileNotFound);
   }
 }
 

@@ -192,7 +192,7 @@ TEST(RichTextBody, AMissingHangingOrFailingConverterIsAnError) {
     rtfToHtml("{\\rtf1 x}");
     ADD_FAILURE() << "converted without unrtf";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), 53);
+    EXPECT_EQ(e.number(), ErrFileNotFound);
     EXPECT_NE(std::string(e.what()).find("unrtf"), std::string::npos) << e.what();
   }
 

@@ -175,7 +175,7 @@ TEST(SqliteRegistry, TransactionCommitsAllOrNothing) {
     r.setValue(CU, "Software\\T", "kept", RegValue::fromNumber(2));
     r.setValue(CU, "Software\\T\\New", "x", RegValue::fromNumber(3));
     r.deleteValue(CU, "Software\\T", "kept");
-    throw PlatformError(61, "Disk full");
+    throw PlatformError(ErrDiskFull, "Disk full");
   }),
                PlatformError);
   EXPECT_EQ(r.getValue(CU, "Software\\T", "kept"), RegValue::fromNumber(1));
@@ -213,7 +213,7 @@ TEST(SqliteRegistry, RepeatedReadsSeeEveryLaterChange) {
   EXPECT_THROW(reader.transaction([&] {
     reader.setValue(CU, "Software\\T", "v", RegValue::fromText("undone"));
     EXPECT_EQ(reader.getValue(CU, "Software\\T", "v"), RegValue::fromText("undone"));
-    throw PlatformError(61, "Disk full");
+    throw PlatformError(ErrDiskFull, "Disk full");
   }),
                PlatformError);
   EXPECT_EQ(reader.getValue(CU, "Software\\T", "v"), RegValue::fromText("own"));
@@ -255,7 +255,7 @@ TEST(SqliteRegistry, LocalMachineComesReadOnlyFromMachineReg) {
     try {
       write();
     } catch (const PlatformError& e) {
-      return e.number() == 70;
+      return e.number() == ErrPermissionDenied;
     }
     return false;
   };
