@@ -15,14 +15,6 @@ namespace {
 constexpr const char* kLastSaved = "LastSavedAttachment";
 constexpr const char* kRunningNumber = "TextBoxStart";
 
-// The entry's rules, with the default rule that an entry without a list has.
-std::vector<std::string> ruleNames(AddinContext& ctx, const std::string& entry) {
-  std::vector<std::string> names = settings::RuleNames(ctx.settings, entry);
-  const std::string fallback = settings::DefaultRuleName(ctx.state.language);
-  if (std::find(names.begin(), names.end(), fallback) == names.end()) names.push_back(fallback);
-  return names;
-}
-
 void put(AddinContext& ctx, const std::string& section, const std::string& key,
          const std::optional<std::string>& value) {
   if (ctx.settings.find(section, key) == value) return;
@@ -38,7 +30,8 @@ void put(AddinContext& ctx, const std::string& section, const std::string& key,
 MailFilings::MailFilings(AddinContext& ctx, const std::string& entry) : ctx_(ctx) {
   ctx.state.filedFiles.clear();
   lastSaved_ = ctx.settings.find("General", kLastSaved);
-  for (const std::string& rule : ruleNames(ctx, entry)) {
+  for (const std::string& rule :
+       settings::EntryRuleNames(ctx.settings, entry, ctx.state.language)) {
     const std::string section = FilingSchemeSection(entry, rule);
     runningNumbers_[section] = ctx.settings.find(section, kRunningNumber);
   }
