@@ -5,15 +5,19 @@
 #include <utility>
 
 #include "host/platform/Error.h"
+#include "linux/common/GLibHandles.h"
 #include "linux/desktop/FileErrors.h"
-#include "linux/desktop/GObjectPtr.h"
 
 namespace qb::desktop {
 
+using linux_::GCharPtr;
+using linux_::GErrorPtr;
+using linux_::GObjectRef;
+
 namespace {
 
-GObjectPtr<GFile> fileFor(const std::string& path) {
-  return GObjectPtr<GFile>::adopt(g_file_new_for_path(path.c_str()));
+GObjectRef<GFile> fileFor(const std::string& path) {
+  return GObjectRef<GFile>::adopt(g_file_new_for_path(path.c_str()));
 }
 
 std::string pathOf(GFile* file) {
@@ -29,12 +33,12 @@ bool isFolder(GFile* file) {
 // The names are read before anything moves, so the listing does not change under our feet.
 std::vector<std::string> childNames(GFile* folder, GErrorPtr& error) {
   std::vector<std::string> names;
-  auto children = GObjectPtr<GFileEnumerator>::adopt(
+  auto children = GObjectRef<GFileEnumerator>::adopt(
       g_file_enumerate_children(folder, G_FILE_ATTRIBUTE_STANDARD_NAME,
                                 G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, error.out()));
   if (!children) return names;
   while (GFileInfo* info = g_file_enumerator_next_file(children.get(), nullptr, error.out())) {
-    auto owned = GObjectPtr<GFileInfo>::adopt(info);
+    auto owned = GObjectRef<GFileInfo>::adopt(info);
     names.emplace_back(g_file_info_get_name(info));
   }
   return names;
@@ -78,8 +82,8 @@ void FolderMove::moveContents(GFile* from, GFile* to) {
   auto names = childNames(from, error);
   if (error) noteFailure(from, numberForGioError(error.get()), error.message());
   for (const auto& name : names) {
-    auto source = GObjectPtr<GFile>::adopt(g_file_get_child(from, name.c_str()));
-    auto target = GObjectPtr<GFile>::adopt(g_file_get_child(to, name.c_str()));
+    auto source = GObjectRef<GFile>::adopt(g_file_get_child(from, name.c_str()));
+    auto target = GObjectRef<GFile>::adopt(g_file_get_child(to, name.c_str()));
     moveEntry(source.get(), target.get());
   }
 }

@@ -7,14 +7,18 @@
 
 #include <cerrno>
 
+#include "linux/common/GLibHandles.h"
 #include "linux/desktop/FileErrors.h"
 #include "linux/desktop/FolderMove.h"
-#include "linux/desktop/GObjectPtr.h"
 
 namespace qb::desktop {
 
-static GObjectPtr<GFile> fileFor(const std::string& path) {
-  return GObjectPtr<GFile>::adopt(g_file_new_for_path(path.c_str()));
+using linux_::GCharPtr;
+using linux_::GErrorPtr;
+using linux_::GObjectRef;
+
+static GObjectRef<GFile> fileFor(const std::string& path) {
+  return GObjectRef<GFile>::adopt(g_file_new_for_path(path.c_str()));
 }
 
 // A web or mail address ("https://...", "mailto:...") names no file: it goes to the desktop as

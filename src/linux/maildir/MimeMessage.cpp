@@ -16,12 +16,14 @@
 
 #include "host/platform/Error.h"
 #include "linux/common/ErrnoNumber.h"
+#include "linux/common/GLibHandles.h"
 #include "linux/maildir/FileStreams.h"
 #include "linux/maildir/GMimeInit.h"
-#include "linux/maildir/GObjectRef.h"
 #include "linux/maildir/HtmlText.h"
 
 namespace qb::maildir {
+
+using linux_::GObjectRef;
 
 void ensureGMime() {
   static std::once_flag once;

@@ -1,10 +1,10 @@
-#include "linux/maildir/GObjectRef.h"
+#include "linux/common/GLibHandles.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-namespace qb::maildir {
+namespace qb::linux_ {
 namespace {
 
 // Counts the references through a weak pointer: the object is gone exactly when the last
@@ -31,4 +31,4 @@ TEST(GObjectRef, AdoptRefCopyMoveAndRelease) {
 }
 
 }  // namespace
-}  // namespace qb::maildir
+}  // namespace qb::linux_

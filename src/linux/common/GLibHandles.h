@@ -1,10 +1,13 @@
 #pragma once
 
 #include <glib-object.h>
+#include <glib.h>
 
 #include <utility>
 
-namespace qb::maildir {
+namespace qb::linux_ {
+
+// The owning handles for what GLib, GIO and GMime hand out: objects, errors and strings.
 
 // Owns one reference to a GObject. GMime's rule decides which constructor to use: what a
 // *_new function returns is already ours (adopt), what a getter lends must be taken (ref).
@@ -43,4 +46,38 @@ class GObjectRef {
   T* object_ = nullptr;
 };
 
-}  // namespace qb::maildir
+// Owns a GError; pass out() where GLib wants a GError**.
+class GErrorPtr {
+ public:
+  GErrorPtr() = default;
+  GErrorPtr(const GErrorPtr&) = delete;
+  GErrorPtr& operator=(const GErrorPtr&) = delete;
+  ~GErrorPtr() { reset(); }
+
+  GError** out() {
+    reset();
+    return &error_;
+  }
+  GError* get() const { return error_; }
+  explicit operator bool() const { return error_ != nullptr; }
+  const char* message() const { return error_ ? error_->message : ""; }
+  void reset() { g_clear_error(&error_); }
+
+ private:
+  GError* error_ = nullptr;
+};
+
+// Owns a string that GLib allocated.
+class GCharPtr {
+ public:
+  explicit GCharPtr(gchar* text = nullptr) : text_(text) {}
+  GCharPtr(const GCharPtr&) = delete;
+  GCharPtr& operator=(const GCharPtr&) = delete;
+  ~GCharPtr() { g_free(text_); }
+  const gchar* get() const { return text_; }
+
+ private:
+  gchar* text_;
+};
+
+}  // namespace qb::linux_
