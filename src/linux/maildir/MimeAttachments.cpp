@@ -1,0 +1,258 @@
+// The attachments of a message: listing and describing them, their sizes, saving one to a file,
+// removing one and adding a file as a new one.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "linux/maildir/GMimeInit.h"
+#include "linux/maildir/MimeInternals.h"
+
+namespace qb::maildir {
+
+using linux_::GObjectRef;
+using mime::dispositionOf;
+using mime::fileNameOf;
+using mime::lowerAscii;
+using mime::Slot;
+using mime::Stream;
+using mime::throwErrno;
+using mime::writableFd;
+
+namespace {
+
+std::string mimeTypeOf(GMimeObject* object) {
+  GMimeContentType* ct = g_mime_object_get_content_type(object);
+  if (!ct) return "application/octet-stream";
+  linux_::GCharPtr type(g_mime_content_type_get_mime_type(ct));
+  return lowerAscii(type.get() ? type.get() : "application/octet-stream");
+}
+
+// A name from the mail must never steer where the add-in writes: separators and control
+// characters become "_", and "." or ".." is no name.
+std::string safeFileName(std::string name) {
+  for (char& c : name) {
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  }
+  if (name == "." || name == "..") name = "_";
+  return name;
+}
+
+Stream nullStream() {
+  return Stream::adopt(g_mime_stream_null_new());
+}
+
+// Writes a file the way a crash cannot spoil: the content goes to a fresh name beside the
+// target, created exclusively and never through a link, is synced, and is renamed over the
+// target; the folder is synced so that the rename lasts. Whatever sat at the target (a link
+// planted there included) is replaced, never followed, and a half-written file never carries
+// the target's name.
+void writeFileAtomically(const std::filesystem::path& target,
+                         const std::function<void(int fd)>& write, const std::string& what) {
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    linux_::GCharPtr random(g_uuid_string_random());
+    temporary = (folder / (".~qb-" + std::string(random.get()) + ".part")).string();
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) throwErrno(errno, what);
+  }
+  if (fd < 0) throwErrno(EEXIST, what);
+  try {
+    write(fd);
+    if (::fsync(fd) != 0) throwErrno(errno, what);
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) throwErrno(errno, what);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) throwErrno(errno, what);
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) throwErrno(errno, what);
+  int synced = ::fsync(dir);
+  int err = errno;
+  ::close(dir);
+  if (synced != 0) throwErrno(err, what);
+}
+
+}  // namespace
+
+const Slot& MimeMessage::Impl::attachmentAt(std::size_t index) const {
+  const auto& list = parts().attachments;
+  if (index >= list.size()) {
+    throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range");
+  }
+  return list[index];
+}
+
+MimeAttachment MimeMessage::Impl::describe(const Slot& slot) const {
+  MimeAttachment a;
+  GMimeObject* object = slot.object;
+  a.mimeType = mimeTypeOf(object);
+  a.inlinePart = dispositionOf(object) == "inline";
+  const char* cid = g_mime_object_get_content_id(object);
+  a.contentId = cid ? cid : "";
+  a.fileName = fileNameOf(object);
+  if (GMIME_IS_MESSAGE_PART(object)) {
+    a.type = 5;
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    const char* subject = inner ? g_mime_message_get_subject(inner) : nullptr;
+    a.displayName = subject ? subject : "";
+    if (a.fileName.empty()) a.fileName = a.displayName + ".eml";
+    if (a.displayName.empty()) a.displayName = a.fileName;
+  } else {
+    a.type = 1;
+    a.displayName = a.fileName;
+  }
+  a.fileName = safeFileName(a.fileName);
+  return a;
+}
+
+std::uint64_t MimeMessage::Impl::decodedSize(const Slot& slot) const {
+  GMimeObject* object = slot.object;
+  ReadingFile reading{*this};
+  auto sink = nullStream();
+  if (GMIME_IS_MESSAGE_PART(object)) {
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), format.get(), sink.get());
+  } else if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object))) {
+    g_mime_data_wrapper_write_to_stream(content, sink.get());
+  }
+  return GMIME_STREAM_NULL(sink.get())->written;
+}
+
+std::size_t MimeMessage::attachmentCount() const {
+  return impl_->parts().attachments.size();
+}
+
+std::vector<MimeAttachment> MimeMessage::attachments() const {
+  if (!impl_->attachments) {
+    std::vector<MimeAttachment> list;
+    for (const Slot& slot : impl_->parts().attachments) list.push_back(impl_->describe(slot));
+    impl_->attachments = std::move(list);
+  }
+  return *impl_->attachments;
+}
+
+std::uint64_t MimeMessage::attachmentSize(std::size_t index) const {
+  const Slot& slot = impl_->attachmentAt(index);
+  auto known = impl_->sizes.find(index);
+  if (known != impl_->sizes.end()) return known->second;
+  return impl_->sizes[index] = impl_->decodedSize(slot);
+}
+
+bool MimeMessage::attachmentDecodesCleanly(std::size_t index) const {
+  GMimeObject* object = impl_->attachmentAt(index).object;
+  if (!GMIME_IS_PART(object)) return true;
+  GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
+  if (!content || g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_BASE64)
+    return true;
+  GMimeStream* encoded = g_mime_data_wrapper_get_stream(content);
+  if (!encoded) return true;
+  Impl::ReadingFile reading{*impl_};
+  // A window of its own, so that the part's stream keeps its position for other readers.
+  auto window = GObjectRef<GMimeStream>::adopt(
+      g_mime_stream_substream(encoded, encoded->bound_start, encoded->bound_end));
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::uint64_t symbols = 0;
+  int padding = 0;
+  char block[65536];
+  for (;;) {
+    const ssize_t n = g_mime_stream_read(window.get(), block, sizeof block);
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = block[i];
+      if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
+      ++symbols;
+      if (c == '=') {
+        if (++padding > 2) return false;
+      } else if (padding > 0 || kAlphabet.find(c) == std::string_view::npos) {
+        return false;
+      }
+    }
+  }
+  return symbols % 4 == 0;
+}
+
+void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target) const {
+  GMimeObject* object = impl_->attachmentAt(index).object;
+  const std::string what = "Cannot write " + target.string();
+  struct stat existing {};
+  const bool exists = ::lstat(target.c_str(), &existing) == 0;
+  if (exists) impl_->refuseOwnPath(existing, what);
+  auto write = [&](int fd) {
+    auto out = writableFd(fd, false);
+    ssize_t written = 0;
+    errno = 0;
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      if (inner) {
+        written =
+            g_mime_object_write_to_stream(GMIME_OBJECT(inner), impl_->format.get(), out.get());
+      }
+    } else if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object))) {
+      written = g_mime_data_wrapper_write_to_stream(content, out.get());
+    }
+    if (written < 0 || g_mime_stream_flush(out.get()) < 0) throwErrno(errno ? errno : EIO, what);
+  };
+  // A pipe or a device (the command line's standard output) is written as it is.
+  if (exists && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode))) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) throwErrno(errno, what);
+    auto owner = writableFd(fd, true);
+    write(fd);
+    return;
+  }
+  Impl::ReadingFile reading{*impl_};
+  writeFileAtomically(target, write, what);
+}
+
+void MimeMessage::removeAttachment(std::size_t index) {
+  impl_->beforeChange();
+  Slot slot = impl_->attachmentAt(index);
+  if (slot.parent) {
+    g_mime_multipart_remove(slot.parent, slot.object);
+  } else {
+    impl_->replace(slot, Impl::newTextPart("plain", "").get());
+  }
+  impl_->changed();
+}
+
+void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t position,
+                                const std::string& displayName) {
+  ensureGMime();
+  impl_->beforeChange();
+  GObjectRef<GMimeObject> part = mime::newAttachmentPart(file, displayName);
+
+  const auto& list = impl_->parts().attachments;
+  if (position < list.size()) {
+    Slot before = list[position];
+    if (before.parent) {
+      int at = g_mime_multipart_index_of(before.parent, before.object);
+      g_mime_multipart_insert(before.parent, at, part.get());
+    } else {
+      auto keep = GObjectRef<GMimeObject>::ref(before.object);
+      auto mixed = GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("mixed"));
+      g_mime_message_set_mime_part(impl_->message.get(), GMIME_OBJECT(mixed.get()));
+      g_mime_multipart_add(mixed.get(), part.get());
+      g_mime_multipart_add(mixed.get(), keep.get());
+    }
+  } else {
+    g_mime_multipart_add(impl_->mixedContainer(), part.get());
+  }
+  impl_->changed();
+}
+
+}  // namespace qb::maildir
