@@ -2,7 +2,6 @@
 // attachments (files, pictures the HTML shows, TNEF, attached messages) and which are neither
 // (S/MIME envelopes and signatures, encrypted content, second renderings of the body).
 
-#include <fcntl.h>
 #include <gmime/gmime.h>
 
 #include <algorithm>
@@ -27,9 +26,9 @@ using mime::Structure;
 // The message in a fixture file as GMime parses it; null when it is no MIME message at all.
 GObjectRef<GMimeMessage> parseFixture(const std::string& name) {
   ensureGMime();
-  int fd = ::open(test::fixture(name).c_str(), O_RDONLY | O_CLOEXEC);
-  EXPECT_GE(fd, 0) << name;
-  auto stream = GObjectRef<GMimeStream>::adopt(g_mime_stream_fs_new(fd));
+  const std::string bytes = test::readFile(test::fixture(name));
+  auto stream =
+      GObjectRef<GMimeStream>::adopt(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
   auto parser = GObjectRef<GMimeParser>::adopt(g_mime_parser_new_with_stream(stream.get()));
   return GObjectRef<GMimeMessage>::adopt(g_mime_parser_construct_message(parser.get(), nullptr));
 }
