@@ -9,13 +9,37 @@ if(QUILLBOX_SANITIZE)
 endif()
 
 # quillbox_library(<target> SOURCES ... [DEPS public deps...] [PRIVATE_DEPS ...])
-# One static library per source folder; every target sees src/ as its include root, so includes
-# read "host/platform/Outlook.h", "linux/maildir/Store.h" and so on.
+# One static library per source folder (two where a folder holds two levels); every target sees
+# src/ as its include root, so includes read "host/platform/Outlook.h", "linux/maildir/Store.h"
+# and so on. SOURCES may name headers too. A target whose code is all in headers so far becomes
+# an interface library: its users link it already, and tests/architecture sees where it stands.
 function(quillbox_library name)
   cmake_parse_arguments(Q "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${Q_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${Q_DEPS} quillbox_options PRIVATE ${Q_PRIVATE_DEPS})
+  set(compiled ${Q_SOURCES})
+  list(FILTER compiled INCLUDE REGEX "\\.(c|cpp)$")
+  if(compiled)
+    add_library(${name} STATIC ${Q_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${Q_DEPS} quillbox_options PRIVATE ${Q_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE ${Q_SOURCES})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${Q_DEPS} quillbox_options)
+  endif()
+endfunction()
+
+# quillbox_folder_files(<var> [EXCEPT files...])
+# The headers and sources of the current folder, without the ones named: the upper target of a
+# folder that holds two levels takes every file the lower one does not list, so a new file
+# starts in the upper level.
+function(quillbox_folder_files var)
+  cmake_parse_arguments(Q "" "" "EXCEPT" ${ARGN})
+  file(GLOB files RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(Q_EXCEPT)
+    list(REMOVE_ITEM files ${Q_EXCEPT})
+  endif()
+  set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
 # quillbox_test(<target> SOURCES ... DEPS ...)

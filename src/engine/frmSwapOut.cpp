@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "commands/CommandFunctions.h"
-#include "commands/ManualCommands.h"
 #include "dialogs/Pickers.h"
 #include "engine/ItemTests.h"
 #include "forms/MessageBox.h"
@@ -119,7 +118,9 @@ frmSwapOut::frmSwapOut(AddinContext& ctx, Ref<ol::Inspector> inspector, ItemStep
     if (key == kKeyEscape) unload();
   });
   CommandButtonRun.Click.connect([this] { CommandButtonRun_Click(); });
-  CommandButtonSettings.Click.connect([this] { Setup_Click(ctx_, inspector_); });
+  CommandButtonSettings.Click.connect([this] {
+    if (ctx_.commands.Setup_Click) ctx_.commands.Setup_Click(ctx_, inspector_);
+  });
   CommandButtonExit.Click.connect([this] { unload(); });
   CommandButtonHelp.Click.connect([this] { ShowHelp(ctx_, "frmSwapOut"); });
   DblClick.connect([this] { UserForm_DblClick(); });

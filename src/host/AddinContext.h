@@ -65,6 +65,15 @@ class SettingsWindowFlags : public forms::WindowFlags {
   settings::Settings& settings_;
 };
 
+class AddinContext;
+
+// The commands of the upper layers that a dialog of a lower one offers as a button: the
+// processing run's dialog opens the settings, whose command belongs with the manual commands.
+// ComAddIn fills them in; one left empty does nothing.
+struct UpperCommands {
+  std::function<void(AddinContext&, const Ref<ol::Inspector>&)> Setup_Click;
+};
+
 // Everything a procedure of the add-in reaches: the platform, the settings and the process-wide
 // state. One instance, owned by ComAddIn and passed down.
 class AddinContext {
@@ -87,6 +96,7 @@ class AddinContext {
   // (declared after forms, so they are gone before it).
   std::map<std::string, std::unique_ptr<forms::Form>> modelessForms;
   AddinState state;
+  UpperCommands commands;
   Ref<ol::Application> application;
   Ref<ErrorReporter> errorReporter;
   Ref<safe::RDOSession> rdoSession;                   // made on first need (StartRDOSession)

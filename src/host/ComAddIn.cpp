@@ -1,5 +1,6 @@
 #include "host/ComAddIn.h"
 
+#include "commands/ManualCommands.h"
 #include "commands/Ribbon.h"
 #include "dialogs/SetupBeginner.h"
 #include "host/Lifecycle.h"
@@ -12,7 +13,9 @@
 
 namespace qb {
 
-ComAddIn::ComAddIn(PlatformServices& services) : ctx_(services) {}
+ComAddIn::ComAddIn(PlatformServices& services) : ctx_(services) {
+  ctx_.commands.Setup_Click = Setup_Click;
+}
 
 ComAddIn::~ComAddIn() {
   // The timer's tick refers to this add-in's context.

@@ -1,3 +1,5 @@
+#include "host/InitHandler.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>

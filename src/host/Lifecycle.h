@@ -6,9 +6,6 @@
 
 namespace qb {
 
-class ComAddIn;
-class clsExplorer;
-
 // The host's major version: the first two characters of its version text read as a number
 // ("16.0.0" gives 16, "9.0" gives 9); 0 when unreadable.
 int HostMajorVersion(const std::string& versionText);
@@ -24,12 +21,6 @@ void ResetAllForms(AddinContext& ctx);
 void CloseAllForms(AddinContext& ctx);
 // Unloads one loaded dialog by its name; nothing when it is not loaded.
 void UnloadForm(AddinContext& ctx, const std::string& formName);
-
-// The first explorer's one-time initialisation; runs its once-per-connection part only while
-// "AddInLoaded" is not set.
-void InitHandler(ComAddIn& addin, clsExplorer& wrapper);
-// Winds the work down when the last window closes. Every step ignores errors.
-void UninitHandler(ComAddIn& addin);
 
 // Writes the handle of the host's main window to "Korvex" "General" "hwndOutlook".
 void WriteMainWindowHandle(AddinContext& ctx);

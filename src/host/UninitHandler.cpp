@@ -1,3 +1,5 @@
+#include "host/UninitHandler.h"
+
 #include "host/ComAddIn.h"
 #include "host/IgnoringErrors.h"
 #include "host/Lifecycle.h"

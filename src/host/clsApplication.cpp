@@ -3,8 +3,10 @@
 #include "commands/CommandBar.h"
 #include "engine/FolderTests.h"
 #include "host/ComAddIn.h"
+#include "host/InitHandler.h"
 #include "host/Lifecycle.h"
 #include "host/ResponseTracking.h"
+#include "host/UninitHandler.h"
 #include "host/clsInspWrap.h"
 #include "monitor/FolderWatchers.h"
 

@@ -8,7 +8,6 @@
 #include "forms/MessageBox.h"
 #include "host/Messages.h"
 #include "maintenance/TempFiles.h"
-#include "maintenance/frmMoveOLKFolder.h"
 #include "maintenance/frmProgress.h"
 
 namespace qb {
@@ -86,16 +85,6 @@ std::string confirmText(AddinContext& ctx) {
                   "your changes may get lost!");
 }
 
-void folderUnknown(AddinContext& ctx) {
-  MsgBox(ctx,
-         std::string(ctx.text("Der Anlagen-Ordner konnte nicht ermittelt werden.\r\n"
-                              "Bitte öffnen Sie eine Anlage in einer E-Mail und\r\n"
-                              "versuchen Sie es danach noch einmal.",
-                              "The attachments folder could not determined.\r\n"
-                              "Please open an attachment in an email and try it again.")),
-         vbCritical);
-}
-
 std::string documentsParent(AddinContext& ctx) {
   std::string documents = ctx.platform.knownFolders.documents();
   while (documents.size() > 1 && documents.back() == '/') documents.pop_back();
@@ -161,6 +150,16 @@ void SecureAttachments(AddinContext& ctx, bool unlock) {
              ctx.text("Diese Änderungen werden erst nach einem Neustart von Outlook wirksam.",
                       "This changes take effect after an Outlook restart."),
          vbInformation);
+}
+
+void AttachmentsFolderUnknown(AddinContext& ctx) {
+  MsgBox(ctx,
+         std::string(ctx.text("Der Anlagen-Ordner konnte nicht ermittelt werden.\r\n"
+                              "Bitte öffnen Sie eine Anlage in einer E-Mail und\r\n"
+                              "versuchen Sie es danach noch einmal.",
+                              "The attachments folder could not determined.\r\n"
+                              "Please open an attachment in an email and try it again.")),
+         vbCritical);
 }
 
 bool ExtrasAttachmentsFolderEmpty(AddinContext& ctx, int mode) {
@@ -229,19 +228,8 @@ bool ExtrasAttachmentsFolderEmpty(AddinContext& ctx, int mode) {
 
 void ExtasAttachmentsFolderOpen(AddinContext& ctx) {
   std::string folder = GetSecureTempFolder(ctx);
-  if (folder.empty()) return folderUnknown(ctx);
+  if (folder.empty()) return AttachmentsFolderUnknown(ctx);
   OpenInFileManager(ctx, folder);
-}
-
-void ExtrasAttachmentsFolderMove(AddinContext& ctx) {
-  if (GetSecureTempFolder(ctx).empty()) return folderUnknown(ctx);
-  auto& slot = ctx.modelessForms["frmMoveOLKFolder"];
-  if (slot && slot->loaded()) {
-    slot->show(ShowMode::Modeless);
-    return;
-  }
-  slot = std::make_unique<frmMoveOLKFolder>(ctx);
-  slot->show(ShowMode::Modeless);
 }
 
 void DeleteTempFolder(AddinContext& ctx) {

@@ -28,7 +28,8 @@ void SecureAttachments(AddinContext& ctx, bool unlock);
 // true to keep the window open.
 bool ExtrasAttachmentsFolderEmpty(AddinContext& ctx, int mode);
 void ExtasAttachmentsFolderOpen(AddinContext& ctx);
-void ExtrasAttachmentsFolderMove(AddinContext& ctx);
+// Tells the user that Outlook has not yet said where its attachments folder is.
+void AttachmentsFolderUnknown(AddinContext& ctx);
 void DeleteTempFolder(AddinContext& ctx);
 
 // Each writes only when the value differs; true when it wrote.

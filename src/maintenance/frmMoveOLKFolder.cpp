@@ -1,6 +1,7 @@
 #include "maintenance/frmMoveOLKFolder.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "dialogs/Pickers.h"
@@ -210,6 +211,17 @@ void frmMoveOLKFolder::UserForm_QueryClose(bool& cancel, int) {
   } else if (answer == vbYes && !Save()) {
     cancel = true;
   }
+}
+
+void ExtrasAttachmentsFolderMove(AddinContext& ctx) {
+  if (GetSecureTempFolder(ctx).empty()) return AttachmentsFolderUnknown(ctx);
+  auto& slot = ctx.modelessForms["frmMoveOLKFolder"];
+  if (slot && slot->loaded()) {
+    slot->show(ShowMode::Modeless);
+    return;
+  }
+  slot = std::make_unique<frmMoveOLKFolder>(ctx);
+  slot->show(ShowMode::Modeless);
 }
 
 }  // namespace qb

@@ -8,6 +8,10 @@
 
 namespace qb {
 
+// Shows the dialog below (without blocking), or brings the open one forward; tells the user
+// when Outlook's attachments folder is not known yet.
+void ExtrasAttachmentsFolderMove(AddinContext& ctx);
+
 // Moves Outlook's temporary attachment folder to a folder of the user's choice, or back to the
 // one Outlook had before the first move.
 class frmMoveOLKFolder : public forms::Form {

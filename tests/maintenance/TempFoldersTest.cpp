@@ -10,6 +10,7 @@
 #include "forms/MessageBox.h"
 #include "forms/UserActions.h"
 #include "host/clsKeeper.h"
+#include "maintenance/frmMoveOLKFolder.h"
 #include "support/AddinEnvironment.h"
 
 namespace qb::test {
