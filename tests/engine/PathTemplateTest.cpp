@@ -2,30 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
 #include "engine/FormatsFixture.h"
+#include "support/TestMail.h"
 
 namespace qb {
 namespace {
 
-std::string plainMail(const std::string& subject,
-                      const std::string& to = "Anna Berg <anna@berg.example>") {
-  return "From: Tomas Reller <tomas@reller.example>\r\n"
-         "To: " +
-         to +
-         "\r\n"
-         "Subject: " +
-         subject +
-         "\r\n"
-         "Date: Mon, 09 Mar 2009 12:00:00 +0000\r\n"
-         "Message-ID: <" +
-         std::to_string(std::hash<std::string>{}(subject)) +
-         "@test>\r\n"
-         "MIME-Version: 1.0\r\n"
-         "Content-Type: text/plain; charset=utf-8\r\n\r\n"
-         "Hello\r\n";
+test::TestMail plainMail(const std::string& subject,
+                         const std::string& to = "Anna Berg <anna@berg.example>") {
+  return {.to = to,
+          .subject = subject,
+          .date = "Mon, 09 Mar 2009 12:00:00 +0000",
+          .messageId = std::to_string(std::hash<std::string>{}(subject)) + "@test",
+          .text = "Hello"};
 }
 
 using Scheme = std::map<std::string, std::string>;
@@ -232,8 +225,7 @@ TEST_F(PathTemplateTest, UnreadableLevelMakesThePathAnError) {
   writeScheme(true, {{"ComboBox1", "Sendername"}, {"ComboBox2", ""}});
   // A mail in a sent folder without any recipient: the first recipient cannot be read.
   auto mail = deliver(
-      "From: Tomas Reller <tomas@reller.example>\r\nSubject: lonely\r\n"
-      "Message-ID: <lonely@test>\r\n\r\nText\r\n",
+      test::TestMail{.to = "", .subject = "lonely", .messageId = "lonely@test", .text = "Text"},
       ".Sent Items");
   EXPECT_EQ(GetPathValue(*ctx, "Sendername", mail, entry, rule), "Error");
   EXPECT_EQ(GetOutlookPath(*ctx, mail, "/b/", entry, rule), "Error");
