@@ -16,6 +16,7 @@
 
 #include "QuillboxProcess.h"
 #include "support/TempDir.h"
+#include "support/TestMail.h"
 
 namespace qb {
 namespace {
@@ -193,17 +194,15 @@ void deliverMail(const std::filesystem::path& folder, const std::string& baseNam
                  const std::string& subject,
                  const std::vector<std::pair<std::string, std::string>>& attachments,
                  const std::string& moreHeaders = "") {
-  std::string mail =
-      "From: Tomas Reller <tomas@reller.example>\r\nTo: bob@example.com\r\n"
-      "Subject: " +
-      subject + "\r\nDate: Thu, 03 Dec 2026 14:30:00 +0000\r\n" + moreHeaders +
-      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-      "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHello.\r\n";
+  test::TestMail mail{.to = "bob@example.com",
+                      .subject = subject,
+                      .date = "Thu, 03 Dec 2026 14:30:00 +0000",
+                      .headers = moreHeaders,
+                      .text = "Hello."};
   for (const auto& [disposition, bytes] : attachments) {
-    mail += "--b1\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; " +
-            disposition + "\r\nContent-Transfer-Encoding: 7bit\r\n\r\n" + bytes + "\r\n";
+    mail.attachments.push_back(
+        {.bytes = bytes, .disposition = "attachment; " + disposition, .encoding = "7bit"});
   }
-  mail += "--b1--\r\n";
   for (const char* sub : {"cur", "new", "tmp"}) std::filesystem::create_directories(folder / sub);
   test::writeFile(folder / "cur" / (baseName + ":2,S"), mail);
 }
@@ -550,14 +549,18 @@ TEST(QuillboxCliFiling, ALongAttachmentNameIsShortenedAndTheRunGoesOn) {
     const auto root = home / "Mail";
     deliver(root, "alternative-two-attachments.eml", "1.M1.host:2,S", 1700000100);
     test::writeFile(root / "cur" / "2.M2.host:2,S",
-                    "From: a@example.org\nTo: b@example.org\nSubject: Long name\n"
-                    "Date: Fri, 04 Dec 2026 09:00:00 +0000\nMIME-Version: 1.0\n"
-                    "Content-Type: multipart/mixed; boundary=b\n\n"
-                    "--b\nContent-Type: text/plain\n\nbody\n"
-                    "--b\nContent-Type: application/pdf\n"
-                    "Content-Disposition: attachment; filename=\"" +
-                        longName +
-                        "\"\nContent-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--b--\n");
+                    test::TestMail{.from = "a@example.org",
+                                   .to = "b@example.org",
+                                   .subject = "Long name",
+                                   .date = "Fri, 04 Dec 2026 09:00:00 +0000",
+                                   .text = "body",
+                                   .charset = "",
+                                   .attachments = {{.name = longName,
+                                                    .bytes = "%PDF-1.4\n",
+                                                    .type = "application/pdf",
+                                                    .nameInType = false}},
+                                   .boundary = "b",
+                                   .eol = "\n"});
     Result run = quillbox(home, {"--store", root.string(), "--answer", answer, "process"});
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_EQ(run.out, "Processed e-mails: 2 of 2\n");

@@ -14,6 +14,7 @@
 
 #include "QuillboxProcess.h"
 #include "support/TempDir.h"
+#include "support/TestMail.h"
 
 namespace qb {
 namespace {
@@ -22,44 +23,28 @@ namespace fs = std::filesystem;
 using test::QuillboxProcess;
 using test::readFile;
 using test::TempDir;
+using test::TestMail;
 using test::writeFile;
-
-std::string base64(const std::string& bytes) {
-  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    unsigned v = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-      v = (v << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    out += digits[(v >> 18) & 63];
-    out += digits[(v >> 12) & 63];
-    out += n > 1 ? digits[(v >> 6) & 63] : '=';
-    out += n > 2 ? digits[v & 63] : '=';
-  }
-  return out;
-}
 
 std::string documentOf(int n) {
   return "%PDF-1.4\n% document number " + std::to_string(n) + " of the test\n";
 }
 
+// Without the angle brackets.
 std::string messageIdOf(int n) {
-  return "<mail-" + std::to_string(n) + "@example.org>";
+  return "mail-" + std::to_string(n) + "@example.org";
 }
 
 // A mail with a body and one PDF attachment "doc<n>.pdf" whose bytes are documentOf(n).
-std::string mailWithDocument(int n) {
-  return "From: Anna Berger <anna@example.org>\r\nTo: Erika <erika@example.com>\r\n"
-         "Subject: Document " +
-         std::to_string(n) +
-         "\r\nDate: Mon, 09 Mar 2009 12:00:00 +0000\r\nMessage-ID: " + messageIdOf(n) +
-         "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-         "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHello,\r\nthe file.\r\n"
-         "--b1\r\nContent-Type: application/pdf; name=\"doc" +
-         std::to_string(n) + ".pdf\"\r\nContent-Disposition: attachment; filename=\"doc" +
-         std::to_string(n) + ".pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-         base64(documentOf(n)) + "\r\n--b1--\r\n";
+TestMail mailWithDocument(int n) {
+  const std::string name = "doc" + std::to_string(n) + ".pdf";
+  return {.from = "Anna Berger <anna@example.org>",
+          .to = "Erika <erika@example.com>",
+          .subject = "Document " + std::to_string(n),
+          .date = "Mon, 09 Mar 2009 12:00:00 +0000",
+          .messageId = messageIdOf(n),
+          .text = "Hello,\r\nthe file.",
+          .attachments = {{.name = name, .bytes = documentOf(n), .type = "application/pdf"}}};
 }
 
 // Delivers the mail into folder's cur/ (with flags) or new/ (without), as a delivery agent does.
@@ -167,10 +152,11 @@ TEST(QuillboxBesideASyncProgram, EveryMailIsProcessedOnceWhileAnotherProgramRena
   for (const fs::path& file : mailFiles(root)) {
     const std::string text = readFile(file);
     for (int n = 1; n <= kMails; ++n) {
-      if (text.find("Message-ID: " + messageIdOf(n)) == std::string::npos) continue;
+      if (text.find("Message-ID: <" + messageIdOf(n) + ">") == std::string::npos) continue;
       ++seen[messageIdOf(n)];
       EXPECT_NE(text.find("Quillbox.txt"), std::string::npos) << "not processed: " << n;
-      if (text.find(base64(documentOf(n))) != std::string::npos) continue;  // still in its mail
+      if (text.find(test::base64(documentOf(n))) != std::string::npos)
+        continue;  // still in its mail
       auto copies = filed(documents, "doc" + std::to_string(n) + ".pdf");
       ASSERT_EQ(copies.size(), 1u) << "doc" << n << ".pdf";
       EXPECT_EQ(readFile(copies[0]), documentOf(n)) << copies[0];

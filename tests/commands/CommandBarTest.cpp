@@ -10,6 +10,7 @@
 #include "forms/MessageBox.h"
 #include "linux/maildir/MaildirUi.h"
 #include "support/AddinEnvironment.h"
+#include "support/TestMail.h"
 
 namespace qb {
 namespace {
@@ -17,9 +18,11 @@ namespace {
 using test::AddinEnvironment;
 using test::EnvironmentOptions;
 
-constexpr const char* kMail =
-    "From: Anna Berger <anna@example.org>\r\nTo: bob@example.com\r\nSubject: Offer\r\n"
-    "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nSee the offer.\r\n";
+const test::TestMail kMail{.from = "Anna Berger <anna@example.org>",
+                           .to = "bob@example.com",
+                           .subject = "Offer",
+                           .text = "See the offer.",
+                           .charset = ""};
 
 EnvironmentOptions hostVersion(const std::string& version, int languageId = 1033) {
   EnvironmentOptions options;

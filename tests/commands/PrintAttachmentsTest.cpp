@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "PrintingFixture.h"
@@ -16,6 +17,7 @@
 #include "forms/UserActions.h"
 #include "linux/maildir/MaildirUi.h"
 #include "support/AddinEnvironment.h"
+#include "support/TestMail.h"
 
 namespace qb::test {
 namespace {
@@ -24,29 +26,26 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-// A mail with the given MIME parts after its text body; each part is a complete part text.
-std::string mailWith(const std::string& subject, const std::vector<std::string>& parts) {
-  std::string text = "From: anna@example.org\r\nTo: bob@example.com\r\nSubject: " + subject +
-                     "\r\nMIME-Version: 1.0\r\n"
-                     "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
-                     "Content-Type: text/plain\r\n\r\nBody\r\n";
-  for (const std::string& part : parts) text += "--b\r\n" + part;
-  return text + "--b--\r\n";
+// A mail from Anna with a text body and the given files.
+TestMail mailFromAnna(const std::string& subject, std::vector<TestAttachment> files) {
+  return {.from = "anna@example.org",
+          .to = "bob@example.com",
+          .subject = subject,
+          .text = "Body",
+          .charset = "",
+          .attachments = std::move(files),
+          .boundary = "b"};
 }
 
-std::string textFile(const std::string& name, const std::string& content) {
-  return "Content-Type: text/plain; name=\"" + name +
-         "\"\r\nContent-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n" + content +
-         "\r\n";
+TestAttachment textFile(const std::string& name, const std::string& content) {
+  return {.name = name, .bytes = content, .type = "text/plain", .encoding = ""};
 }
 
 // The info file of a processed mail, holding the given records.
-std::string infoFile(const std::vector<std::string>& records) {
+TestAttachment infoFile(const std::vector<std::string>& records) {
   std::string content;
-  for (const std::string& record : records) content += record + "\r\n";
-  return "Content-Type: text/plain; name=\"Quillbox.txt\"\r\n"
-         "Content-Disposition: attachment; filename=\"Quillbox.txt\"\r\n\r\n" +
-         content;
+  for (const std::string& record : records) content += (content.empty() ? "" : "\r\n") + record;
+  return textFile("Quillbox.txt", content);
 }
 
 std::string savedRecord(const fs::path& path) {
@@ -82,9 +81,9 @@ class PrintAttachments : public PrintingTest {
 };
 
 TEST_F(PrintAttachments, TwoSelectedRowsPrintOnTheChosenPrinterWhichStaysChosen) {
-  select("Invoice",
-         mailWith("Invoice", {textFile("Rechnung.txt", "Rechnung 2024-17"),
-                              textFile("setup.exe", "MZ"), textFile("Notiz.txt", "Bitte zahlen")}));
+  select("Invoice", mailFromAnna("Invoice", {textFile("Rechnung.txt", "Rechnung 2024-17"),
+                                             textFile("setup.exe", "MZ"),
+                                             textFile("Notiz.txt", "Bitte zahlen")}));
   std::vector<std::vector<std::string>> listed;
   std::string tip;
   env->ui.answerForm("frmPrintAttachments")
@@ -121,8 +120,8 @@ TEST_F(PrintAttachments, StoredFilesArePrintedFromDiskAndMissingOnesAreNotListed
   const fs::path stored = env->dir / "Documents/Ablage/Vertrag.txt";
   writeFile(stored, "Vertrag\n");
   const fs::path gone = env->dir / "Documents/Ablage/Entwurf.txt";
-  select("Swapped", mailWith("Swapped", {infoFile({savedRecord(stored), savedRecord(gone)}),
-                                         textFile("Anhang.txt", "Anhang")}));
+  select("Swapped", mailFromAnna("Swapped", {infoFile({savedRecord(stored), savedRecord(gone)}),
+                                             textFile("Anhang.txt", "Anhang")}));
   std::vector<std::vector<std::string>> listed;
   env->ui.answerForm("frmPrintAttachments")
       .run("look", [&](forms::Form& form) { listed = rows(form); })
@@ -141,8 +140,8 @@ TEST_F(PrintAttachments, StoredFilesArePrintedFromDiskAndMissingOnesAreNotListed
 }
 
 TEST_F(PrintAttachments, SameNamedAttachmentsEachPrintTheirOwnContent) {
-  select("Scans", mailWith("Scans", {textFile("scan.txt", "erste Seite"),
-                                     textFile("scan.txt", "zweite Seite")}));
+  select("Scans", mailFromAnna("Scans", {textFile("scan.txt", "erste Seite"),
+                                         textFile("scan.txt", "zweite Seite")}));
   std::vector<std::vector<std::string>> first;
   env->ui.answerForm("frmPrintAttachments")
       .run("look", [&](forms::Form& form) { first = rows(form); })
@@ -152,7 +151,7 @@ TEST_F(PrintAttachments, SameNamedAttachmentsEachPrintTheirOwnContent) {
       .click("CommandButtonExit");
   PrintAttachments_Click(env->ctx(), nullptr);
   // Another mail with a file of the same name, opened later, gets its own copy too.
-  select("More scans", mailWith("More scans", {textFile("scan.txt", "andere Mail")}));
+  select("More scans", mailFromAnna("More scans", {textFile("scan.txt", "andere Mail")}));
   std::vector<std::vector<std::string>> second;
   env->ui.answerForm("frmPrintAttachments")
       .run("look", [&](forms::Form& form) { second = rows(form); })
@@ -192,10 +191,13 @@ TEST_F(PrintAttachments, OnlyMailsAndOnlyPrintableAttachments) {
       "Content-Type: image/png; name=\"logo.png\"\r\nContent-ID: <logo@x>\r\n"
       "Content-Disposition: inline; filename=\"logo.png\"\r\n"
       "Content-Transfer-Encoding: base64\r\n\r\niVBORw0KGgo=\r\n--r--\r\n";
-  std::string text =
-      "From: anna@example.org\r\nTo: bob@example.com\r\nSubject: Setup\r\nMIME-Version: 1.0\r\n"
-      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n" +
-      logo + "--b\r\n" + textFile("setup.exe", "MZ") + "--b--\r\n";
+  const TestMail text{.from = "anna@example.org",
+                      .to = "bob@example.com",
+                      .subject = "Setup",
+                      .charset = "",
+                      .attachments = {textFile("setup.exe", "MZ")},
+                      .parts = {logo},
+                      .boundary = "b"};
   select("Setup", text);
   env->ui.answerMsgBox(forms::vbOK,
                        "No printable attachments found.\r\n\r\n"
@@ -226,7 +228,7 @@ TEST_F(PrintAttachments, OnlyMailsAndOnlyPrintableAttachments) {
 TEST_F(PrintAttachments, ThePrinterMustBeChosenAndTheTextsFollowTheLanguage) {
   env->ctx().state.language = "German";
   env->ctx().settings.set("General", "LastPrinter", "Abgebaut");  // a printer since removed
-  select("Rechnung", mailWith("Rechnung", {textFile("Rechnung.txt", "Rechnung")}));
+  select("Rechnung", mailFromAnna("Rechnung", {textFile("Rechnung.txt", "Rechnung")}));
   std::string caption, label, tip;
   env->ui.answerForm("frmPrintAttachments")
       .run("look",

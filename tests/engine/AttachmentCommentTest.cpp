@@ -9,6 +9,7 @@
 #include "engine/CompatibilityMode.h"
 #include "engine/CompatibilityReaders.h"
 #include "engine/FormatsFixture.h"
+#include "support/TestMail.h"
 
 namespace qb {
 
@@ -17,71 +18,15 @@ std::string LocalShortcutForTests(const std::string& ansiPath);
 namespace {
 
 using test::readFile;
+using test::TestMail;
 using test::writeFile;
 
-std::string htmlMail(const std::string& subject, const std::string& html) {
-  return "From: Tomas Reller <tomas@reller.example>\r\n"
-         "To: Anna Berg <anna@berg.example>\r\n"
-         "Subject: " +
-         subject +
-         "\r\n"
-         "Message-ID: <" +
-         subject +
-         "@test>\r\n"
-         "MIME-Version: 1.0\r\n"
-         "Content-Type: text/html; charset=utf-8\r\n\r\n" +
-         html + "\r\n";
+TestMail htmlMail(const std::string& subject, const std::string& html) {
+  return {.subject = subject, .messageId = subject + "@test", .html = html};
 }
 
-std::string plainMail(const std::string& subject, const std::string& text) {
-  return "From: Tomas Reller <tomas@reller.example>\r\n"
-         "Subject: " +
-         subject +
-         "\r\n"
-         "Message-ID: <" +
-         subject +
-         "@test>\r\n"
-         "MIME-Version: 1.0\r\n"
-         "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
-         text + "\r\n";
-}
-
-// A mail with attachments given as name and content (base64 left to the test: plain 7-bit text).
-std::string mailWithAttachments(const std::string& subject,
-                                const std::vector<std::pair<std::string, std::string>>& files) {
-  std::string m =
-      "From: Tomas Reller <tomas@reller.example>\r\n"
-      "Subject: " +
-      subject +
-      "\r\n"
-      "Message-ID: <" +
-      subject +
-      "@test>\r\n"
-      "MIME-Version: 1.0\r\n"
-      "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-      "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee attached.\r\n";
-  for (const auto& [name, content] : files) {
-    m += "--b1\r\nContent-Type: application/octet-stream; name=\"" + name +
-         "\"\r\nContent-Disposition: attachment; filename=\"" + name +
-         "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string b64;
-    std::size_t i = 0;
-    for (; i + 2 < content.size(); i += 3) {
-      unsigned v = (unsigned char)content[i] << 16 | (unsigned char)content[i + 1] << 8 |
-                   (unsigned char)content[i + 2];
-      b64 += {k[v >> 18], k[(v >> 12) & 63], k[(v >> 6) & 63], k[v & 63]};
-    }
-    if (i + 1 == content.size()) {
-      unsigned v = (unsigned char)content[i] << 16;
-      b64 += {k[v >> 18], k[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == content.size()) {
-      unsigned v = (unsigned char)content[i] << 16 | (unsigned char)content[i + 1] << 8;
-      b64 += {k[v >> 18], k[(v >> 12) & 63], k[(v >> 6) & 63], '='};
-    }
-    for (std::size_t at = 0; at < b64.size(); at += 76) m += b64.substr(at, 76) + "\r\n";
-  }
-  return m + "--b1--\r\n";
+TestMail plainMail(const std::string& subject, const std::string& text) {
+  return {.to = "", .subject = subject, .messageId = subject + "@test", .text = text};
 }
 
 std::string record(const std::string& time, const std::string& action, const std::string& path,
@@ -466,10 +411,16 @@ TEST_F(AttachmentCommentTest, CompatibilityReadersTurnLinksIntoRecords) {
   EXPECT_EQ(ctx->settings.get("Options", "OptionsComboBoxCompatibility"), "0");
   EXPECT_EQ(ctx->settings.get("Options", "SearchPathes"), ";D:\\Ablage/;E:\\Archiv/");
 
-  auto mail = deliver(mailWithAttachments(
-      "links", {{"Billing-pdf.drv", LocalShortcutForTests("C:\\Ablage\\Billing.pdf")},
-                {"notes.txt", "Original file name: Billing.pdf, File saved to: C:\\x.pdf\r\n"},
-                {"../../escape-pdf.drv", LocalShortcutForTests("C:\\Ablage\\e.pdf")}}));
+  auto mail = deliver(TestMail{
+      .to = "",
+      .subject = "links",
+      .messageId = "links@test",
+      .text = "See attached.",
+      .attachments = {
+          {.name = "Billing-pdf.drv", .bytes = LocalShortcutForTests("C:\\Ablage\\Billing.pdf")},
+          {.name = "notes.txt",
+           .bytes = "Original file name: Billing.pdf, File saved to: C:\\x.pdf\r\n"},
+          {.name = "../../escape-pdf.drv", .bytes = LocalShortcutForTests("C:\\Ablage\\e.pdf")}}});
   auto got = records(mail);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0][2], "C:\\Ablage\\Billing.pdf");

@@ -17,9 +17,13 @@ using Names = std::vector<std::string>;
 // shows a picture.
 std::string EarlierSwappedOut(const std::string& subject) {
   const std::string record = "09.03.2009 12:00:00;saved;/filed/a.pdf;a.pdf;5;5 Byte;;;\r\n";
-  return MailWith(subject, {{"Quillbox.txt", record, "text/plain"},
-                            {"b.txt", "text"},
-                            {"logo.png", "PNG", "image/png", "logo@test"}});
+  return receivedMail(subject, {{.name = "Quillbox.txt", .bytes = record, .type = "text/plain"},
+                                {.name = "b.txt", .bytes = "text"},
+                                {.name = "logo.png",
+                                 .bytes = "PNG",
+                                 .type = "image/png",
+                                 .disposition = "inline",
+                                 .contentId = "logo@test"}});
 }
 
 class DeleteAttachmentsTest : public SwapOutFixture {

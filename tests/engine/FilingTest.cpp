@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/AttachmentRecords.h"
 #include "engine/FormatsFixture.h"
 #include "engine/PathTemplate.h"
+#include "support/TestMail.h"
 
 namespace qb {
 namespace {
@@ -21,32 +23,8 @@ using forms::vbCancel;
 using forms::vbNo;
 using forms::vbYes;
 using test::readFile;
+using test::TestMail;
 using test::writeFile;
-
-using Files = std::vector<std::pair<std::string, std::string>>;  // name, content
-
-// A mail with one text body and the given files attached.
-std::string mailWith(const std::string& subject, const Files& files) {
-  std::string text =
-      "From: Tomas Reller <tomas@reller.example>\r\n"
-      "To: Anna Berg <anna@berg.example>\r\n"
-      "Subject: " +
-      subject +
-      "\r\n"
-      "Date: Mon, 09 Mar 2009 12:00:00 +0000\r\n"
-      "Message-ID: <" +
-      std::to_string(std::hash<std::string>{}(subject)) +
-      "@test>\r\n"
-      "MIME-Version: 1.0\r\n"
-      "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-      "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHello\r\n";
-  for (const auto& [name, content] : files) {
-    text += "--b1\r\nContent-Type: application/octet-stream; name=\"" + name +
-            "\"\r\nContent-Disposition: attachment; filename=\"" + name +
-            "\"\r\nContent-Transfer-Encoding: 7bit\r\n\r\n" + content + "\r\n";
-  }
-  return text + "--b1--\r\n";
-}
 
 // What the tests look at in a filed tree: every entry below the folder, by relative path.
 std::vector<std::string> treeOf(const fs::path& folder) {
@@ -87,7 +65,14 @@ class FilingTest : public test::FormatsFixture {
   }
   Ref<ol::Attachment> attachment(const std::string& name, const std::string& content,
                                  const std::string& folder = "") {
-    auto mail = deliver(mailWith("Mail " + std::to_string(++mails_), {{name, content}}), folder);
+    const std::string subject = "Mail " + std::to_string(++mails_);
+    auto mail =
+        deliver(TestMail{.subject = subject,
+                         .date = "Mon, 09 Mar 2009 12:00:00 +0000",
+                         .messageId = std::to_string(std::hash<std::string>{}(subject)) + "@test",
+                         .text = "Hello",
+                         .attachments = {{.name = name, .bytes = content, .encoding = "7bit"}}},
+                folder);
     return mail->Attachments()->Item(1);
   }
   bool save(const Ref<ol::Attachment>& file, const std::string& name, int policy,
@@ -181,139 +166,106 @@ TEST_F(FilingTest, ExistingFilesFollowThePolicy) {
   };
   const std::string mine = "%PDF mine", theirs = "%PDF theirs";
   const std::vector<Case> cases = {
-      {"number",
-       kPolicyNumber,
-       false,
-       false,
-       theirs,
-       {},
-       true,
-       false,
-       "numbered",
-       "Report(1).pdf",
-       theirs,
-       {"Report(1).pdf", "Report.pdf"}},
-      {"number, same content, linking off",
-       kPolicyNumber,
-       false,
-       false,
-       mine,
-       {},
-       true,
-       false,
-       "numbered",
-       "Report(1).pdf",
-       mine,
-       {"Report(1).pdf", "Report.pdf"}},
-      {"linking same content",
-       kPolicyNumber,
-       false,
-       true,
-       mine,
-       {},
-       true,
-       false,
-       "linked",
-       "Report.pdf",
-       mine,
-       {"Report.pdf"}},
-      {"linking, other content",
-       kPolicyNumber,
-       false,
-       true,
-       theirs,
-       {},
-       true,
-       false,
-       "numbered",
-       "Report(1).pdf",
-       theirs,
-       {"Report(1).pdf", "Report.pdf"}},
-      {"skip", kPolicySkip, false, false, theirs, {}, false, false, "", "", theirs, {"Report.pdf"}},
-      {"replace",
-       kPolicyReplace,
-       false,
-       false,
-       theirs,
-       {},
-       true,
-       false,
-       "replaced",
-       "Report.pdf",
-       mine,
-       {"Report.pdf"}},
-      {"copy never overwrites",
-       kPolicyReplace,
-       true,
-       false,
-       theirs,
-       {},
-       true,
-       false,
-       "copied",
-       "Report.pdf",
-       theirs,
-       {"Report.pdf"}},
-      {"copy, linking same content",
-       kPolicyNumber,
-       true,
-       true,
-       mine,
-       {},
-       true,
-       false,
-       "linked",
-       "Report.pdf",
-       mine,
-       {"Report.pdf"}},
-      {"ask: Yes",
-       kPolicyAsk,
-       false,
-       false,
-       theirs,
-       {vbYes},
-       true,
-       false,
-       "replaced",
-       "Report.pdf",
-       mine,
-       {"Report.pdf"}},
-      {"ask: No",
-       kPolicyAsk,
-       false,
-       false,
-       theirs,
-       {vbNo},
-       false,
-       false,
-       "",
-       "",
-       theirs,
-       {"Report.pdf"}},
-      {"ask: Cancel",
-       kPolicyAsk,
-       false,
-       false,
-       theirs,
-       {vbCancel},
-       false,
-       true,
-       "",
-       "",
-       theirs,
-       {"Report.pdf"}},
-      {"an unknown policy asks",
-       7,
-       false,
-       false,
-       theirs,
-       {vbYes},
-       true,
-       false,
-       "replaced",
-       "Report.pdf",
-       mine,
-       {"Report.pdf"}},
+      {.what = "number",
+       .policy = kPolicyNumber,
+       .existing = theirs,
+       .result = true,
+       .action = "numbered",
+       .recordedFile = "Report(1).pdf",
+       .afterReport = theirs,
+       .tree = {"Report(1).pdf", "Report.pdf"}},
+      {.what = "number, same content, linking off",
+       .policy = kPolicyNumber,
+       .existing = mine,
+       .result = true,
+       .action = "numbered",
+       .recordedFile = "Report(1).pdf",
+       .afterReport = mine,
+       .tree = {"Report(1).pdf", "Report.pdf"}},
+      {.what = "linking same content",
+       .policy = kPolicyNumber,
+       .link = true,
+       .existing = mine,
+       .result = true,
+       .action = "linked",
+       .recordedFile = "Report.pdf",
+       .afterReport = mine,
+       .tree = {"Report.pdf"}},
+      {.what = "linking, other content",
+       .policy = kPolicyNumber,
+       .link = true,
+       .existing = theirs,
+       .result = true,
+       .action = "numbered",
+       .recordedFile = "Report(1).pdf",
+       .afterReport = theirs,
+       .tree = {"Report(1).pdf", "Report.pdf"}},
+      {.what = "skip",
+       .policy = kPolicySkip,
+       .existing = theirs,
+       .result = false,
+       .afterReport = theirs,
+       .tree = {"Report.pdf"}},
+      {.what = "replace",
+       .policy = kPolicyReplace,
+       .existing = theirs,
+       .result = true,
+       .action = "replaced",
+       .recordedFile = "Report.pdf",
+       .afterReport = mine,
+       .tree = {"Report.pdf"}},
+      {.what = "copy never overwrites",
+       .policy = kPolicyReplace,
+       .copy = true,
+       .existing = theirs,
+       .result = true,
+       .action = "copied",
+       .recordedFile = "Report.pdf",
+       .afterReport = theirs,
+       .tree = {"Report.pdf"}},
+      {.what = "copy, linking same content",
+       .policy = kPolicyNumber,
+       .copy = true,
+       .link = true,
+       .existing = mine,
+       .result = true,
+       .action = "linked",
+       .recordedFile = "Report.pdf",
+       .afterReport = mine,
+       .tree = {"Report.pdf"}},
+      {.what = "ask: Yes",
+       .policy = kPolicyAsk,
+       .existing = theirs,
+       .answers = {vbYes},
+       .result = true,
+       .action = "replaced",
+       .recordedFile = "Report.pdf",
+       .afterReport = mine,
+       .tree = {"Report.pdf"}},
+      {.what = "ask: No",
+       .policy = kPolicyAsk,
+       .existing = theirs,
+       .answers = {vbNo},
+       .result = false,
+       .afterReport = theirs,
+       .tree = {"Report.pdf"}},
+      {.what = "ask: Cancel",
+       .policy = kPolicyAsk,
+       .existing = theirs,
+       .answers = {vbCancel},
+       .result = false,
+       .cancel = true,
+       .afterReport = theirs,
+       .tree = {"Report.pdf"}},
+      {.what = "an unknown policy asks",
+       .policy = 7,
+       .existing = theirs,
+       .answers = {vbYes},
+       .result = true,
+       .action = "replaced",
+       .recordedFile = "Report.pdf",
+       .afterReport = mine,
+       .tree = {"Report.pdf"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -573,14 +525,17 @@ TEST_F(FilingTest, UnreadableTemplatePathAsksWhetherToSaveWithoutIt) {
     open();
     // A mail in a sent folder without any recipient: the first recipient cannot be read.
     scheme({{"ComboBox1", "Sendername"}, {"CheckBoxUseRecipient", "True"}});
-    auto mail = deliver(
-        "From: Tomas Reller <tomas@reller.example>\r\nSubject: lonely\r\n"
-        "Message-ID: <lonely@test>\r\nMIME-Version: 1.0\r\n"
-        "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-        "--b1\r\nContent-Type: text/plain\r\n\r\nHi\r\n"
-        "--b1\r\nContent-Type: application/pdf\r\n"
-        "Content-Disposition: attachment; filename=\"Report.pdf\"\r\n\r\n%PDF\r\n--b1--\r\n",
-        ".Sent Items");
+    auto mail = deliver(TestMail{.to = "",
+                                 .subject = "lonely",
+                                 .messageId = "lonely@test",
+                                 .text = "Hi",
+                                 .charset = "",
+                                 .attachments = {{.name = "Report.pdf",
+                                                  .bytes = "%PDF",
+                                                  .type = "application/pdf",
+                                                  .encoding = "",
+                                                  .nameInType = false}}},
+                        ".Sent Items");
     env->ui.answerMsgBox(c.answer);
     EXPECT_EQ(save(mail->Attachments()->Item(1), "Report.pdf", kPolicyNumber), c.result);
     EXPECT_EQ(ctx->state.cancel, c.cancel);

@@ -9,37 +9,54 @@
 #include "forms/MessageBox.h"
 #include "linux/maildir/MimeMessage.h"
 #include "support/AddinEnvironment.h"
+#include "support/TestMail.h"
 
 namespace qb::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPlain =
-    "From: Anna Berger <anna@example.org>\r\nTo: bob@example.com\r\nSubject: Plain\r\n"
-    "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nHello\r\n";
+const TestMail kPlain{.from = "Anna Berger <anna@example.org>",
+                      .to = "bob@example.com",
+                      .subject = "Plain",
+                      .text = "Hello",
+                      .charset = "us-ascii"};
 
 // The same picture as in an HTML mail, with its Content-ID, but under a plain-text body that
 // names the id: only an HTML body embeds it.
-constexpr const char* kPlainWithPicture =
-    "From: anna@example.org\r\nTo: bob@example.com\r\nSubject: Picture\r\nMIME-Version: 1.0\r\n"
-    "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
-    "Content-Type: text/plain\r\n\r\nSee cid:logo@example.org\r\n--b\r\n"
-    "Content-Type: image/png; name=\"logo.png\"\r\nContent-ID: <logo@example.org>\r\n"
-    "Content-Transfer-Encoding: base64\r\n\r\niVBORw0KGgo=\r\n--b--\r\n";
+const TestMail kPlainWithPicture{.from = "anna@example.org",
+                                 .to = "bob@example.com",
+                                 .subject = "Picture",
+                                 .text = "See cid:logo@example.org",
+                                 .charset = "",
+                                 .attachments = {{.name = "logo.png",
+                                                  .bytes = "\x89PNG\r\n\x1a\n",
+                                                  .type = "image/png",
+                                                  .disposition = "",
+                                                  .contentId = "logo@example.org"}},
+                                 .boundary = "b"};
 
 // An attached message without a message file name (an embedded item), the info file and a
 // message attached as "notes.eml".
-constexpr const char* kEmbeddedItems =
-    "From: anna@example.org\r\nTo: bob@example.com\r\nSubject: Items\r\nMIME-Version: 1.0\r\n"
-    "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
-    "Content-Type: text/plain\r\n\r\nBody\r\n--b\r\n"
-    "Content-Type: message/rfc822\r\nContent-Disposition: attachment; filename=\"Meeting\"\r\n"
-    "\r\nFrom: c@example.org\r\nSubject: Meeting\r\n\r\nInner\r\n--b\r\n"
-    "Content-Type: text/plain; name=\"Quillbox.txt\"\r\n"
-    "Content-Disposition: attachment; filename=\"Quillbox.txt\"\r\n\r\nrecord\r\n--b\r\n"
-    "Content-Type: message/rfc822\r\nContent-Disposition: attachment; filename=\"notes.eml\"\r\n"
-    "\r\nFrom: c@example.org\r\nSubject: Notes\r\n\r\nInner\r\n--b--\r\n";
+const TestMail kEmbeddedItems{
+    .from = "anna@example.org",
+    .to = "bob@example.com",
+    .subject = "Items",
+    .text = "Body",
+    .charset = "",
+    .attachments =
+        {{.name = "Meeting",
+          .bytes = "From: c@example.org\r\nSubject: Meeting\r\n\r\nInner",
+          .type = "message/rfc822",
+          .encoding = "",
+          .nameInType = false},
+         {.name = "Quillbox.txt", .bytes = "record", .type = "text/plain", .encoding = ""},
+         {.name = "notes.eml",
+          .bytes = "From: c@example.org\r\nSubject: Notes\r\n\r\nInner",
+          .type = "message/rfc822",
+          .encoding = "",
+          .nameInType = false}},
+    .boundary = "b"};
 
 class ItemTests : public ::testing::Test {
  protected:
@@ -83,8 +100,8 @@ TEST_F(ItemTests, MessageClassDecidesSignedAndSensitive) {
 }
 
 TEST_F(ItemTests, PersonalMailIsSkippedAskedOrProcessedByTheOption) {
-  std::string personal = kPlain;
-  personal.insert(0, "Sensitivity: Personal\r\n");
+  TestMail personal = kPlain;
+  personal.headers = "Sensitivity: Personal\r\n";
   auto mail = deliver(personal);
   EXPECT_TRUE(SensitivityMail(env.ctx(), mail, false));
 

@@ -36,8 +36,9 @@ TEST_F(MailFilingsTest, AMailThatCannotBeSavedTakesBackWhatWasFiledForIt) {
       {{rule, "*.*", 0, {{"ComboBox1", ""}, {"ComboBox7", "Ser. no."}, {"TextBoxStart", "7"}}}});
   const std::string section = FilingSchemeSection(defaultEntry(), rule);
   ctx->settings.set("General", "LastSavedAttachment", "/earlier/place.pdf");
-  auto mail = deliver(MailWith("Quarterly figures", {{"Report.pdf", kPdf, "application/pdf"},
-                                                     {"Data.csv", "a;b\r\n", "text/csv"}}));
+  auto mail = deliver(receivedMail(
+      "Quarterly figures", {{.name = "Report.pdf", .bytes = kPdf, .type = "application/pdf"},
+                            {.name = "Data.csv", .bytes = "a;b\r\n", .type = "text/csv"}}));
   blockSaving(true);
 
   EXPECT_FALSE(swapOut(mail));
@@ -61,12 +62,14 @@ TEST_F(MailFilingsTest, AMailThatCannotBeSavedTakesBackWhatWasFiledForIt) {
 // A file the filing step did not create (an identical one it linked to) is never taken back.
 TEST_F(MailFilingsTest, FilesThatWereThereBeforeStay) {
   ctx->settings.setBool("Options", "OptionsCheckBoxLinkAttachments", true);
-  auto first = deliver(MailWith("First", {{"Report.pdf", kPdf, "application/pdf"}}));
+  auto first = deliver(
+      receivedMail("First", {{.name = "Report.pdf", .bytes = kPdf, .type = "application/pdf"}}));
   ASSERT_TRUE(swapOut(first));
   ASSERT_EQ(filed(), Names{"Report.pdf"});
 
-  auto second = deliver(MailWith("Second", {{"Report.pdf", kPdf, "application/pdf"},
-                                            {"Other.pdf", "%PDF other", "application/pdf"}}));
+  auto second = deliver(receivedMail(
+      "Second", {{.name = "Report.pdf", .bytes = kPdf, .type = "application/pdf"},
+                 {.name = "Other.pdf", .bytes = "%PDF other", .type = "application/pdf"}}));
   blockSaving(true);
   EXPECT_FALSE(swapOut(second));
   EXPECT_EQ(filed(), Names{"Report.pdf"}) << "the linked file stays, the new one goes";

@@ -44,7 +44,7 @@ TEST_F(MovedItemTest, ARootFolderAsTargetLetsTheUserPickAMailFolder) {
   moveTo("\\\\Mail");
   pickFolders({root, archive});
   env->ui.answerMsgBox(forms::vbOK, "It is not possible to move e-mails to the root folder.");
-  auto mail = deliver(MailWith("Root", {{"a.pdf", "x"}}));
+  auto mail = deliver(receivedMail("Root", {{.name = "a.pdf", .bytes = "x"}}));
   auto moved = GetMovedItem(*ctx, mail, "Test", false);
   EXPECT_EQ(moved->Parent()->FolderPath(), "\\\\Mail\\Archive");
   EXPECT_EQ(moved->Subject(), "Root");
@@ -76,7 +76,7 @@ TEST_F(MovedItemTest, MailsStayWhenOptionsSaySo) {
     setReceive(defaultEntry(), "ReceiveOptionsCheckBoxSentFolder",
                c.sentFolderOption ? "True" : "False");
     const std::string subject = "Case " + std::to_string(++n);
-    auto mail = deliver(MailWith(subject, {{"a.pdf", "x"}}), c.maildirFolder);
+    auto mail = deliver(receivedMail(subject, {{.name = "a.pdf", .bytes = "x"}}), c.maildirFolder);
     const std::string before = mail->Parent()->FolderPath();
     auto result = GetMovedItem(*ctx, mail, "Test", c.ignore);
     EXPECT_EQ(result->Parent()->FolderPath(), c.expected.empty() ? before : c.expected) << c.what;

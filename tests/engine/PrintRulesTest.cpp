@@ -74,7 +74,8 @@ TEST_F(PrintRulesTest, RulesModeDecidesWhetherASavedFileIsPrintedToo) {
     setRules(defaultEntry(), {{"Txt", "*.txt", 0},
                               {"All", "*.*", 1, {{"ReceiveSwapOutTextBoxPrinter", "Office"}}}});
     const std::string subject = "Mode " + std::to_string(++n);
-    auto mail = deliver(MailWith(subject, {{"a.txt", kText, "text/plain"}}));
+    auto mail =
+        deliver(receivedMail(subject, {{.name = "a.txt", .bytes = kText, .type = "text/plain"}}));
     ASSERT_TRUE(swapOut(mail)) << subject << why();
     EXPECT_EQ(filed(), Names{"a.txt"}) << subject;
     EXPECT_EQ(attachmentNames(reread(subject)), Names{"Quillbox.txt"}) << subject;
@@ -88,7 +89,8 @@ TEST_F(PrintRulesTest, RulesModeDecidesWhetherASavedFileIsPrintedToo) {
 
 TEST_F(PrintRulesTest, APrintOnlyRuleLeavesTheAttachmentAndPutsBackTheDefaultPrinter) {
   setRules(defaultEntry(), {{"All", "*.*", 1, {{"ReceiveSwapOutTextBoxPrinter", "Lab"}}}});
-  auto mail = deliver(MailWith("Print", {{"a.txt", kText, "text/plain"}}));
+  auto mail =
+      deliver(receivedMail("Print", {{.name = "a.txt", .bytes = kText, .type = "text/plain"}}));
   ASSERT_TRUE(swapOut(mail)) << why();
   EXPECT_EQ(output("Lab"), kText);
   EXPECT_TRUE(filed().empty());
@@ -109,7 +111,8 @@ TEST_F(PrintRulesTest, AskUserAsPrinterTakesThePrinterChosenInTheDialog) {
       .choose("ListBoxPrinter", "Lab")
       .click("CommandButtonSave")
       .click("CommandButtonExit");
-  auto mail = deliver(MailWith("Choose", {{"a.txt", kText, "text/plain"}}));
+  auto mail =
+      deliver(receivedMail("Choose", {{.name = "a.txt", .bytes = kText, .type = "text/plain"}}));
   ASSERT_TRUE(swapOut(mail)) << why();
   EXPECT_EQ(output("Lab"), kText);
   env->ui.verify();
@@ -119,7 +122,8 @@ TEST_F(PrintRulesTest, APrinterThatIsGoneIsReplacedByAChosenOneOrCancelsTheRun) 
   const char* kGone = "The printer \"Gone\" was not found.";
   setRules(defaultEntry(), {{"All", "*.*", 1, {{"ReceiveSwapOutTextBoxPrinter", "Gone"}}}});
   env->ui.answerMsgBox(forms::vbCancel, kGone);
-  auto mail = deliver(MailWith("Gone", {{"a.txt", kText, "text/plain"}, {"b.txt", kText}}));
+  auto mail = deliver(receivedMail("Gone", {{.name = "a.txt", .bytes = kText, .type = "text/plain"},
+                                            {.name = "b.txt", .bytes = kText}}));
   EXPECT_FALSE(swapOut(mail));
   EXPECT_TRUE(ctx->state.cancel);
   EXPECT_EQ(env->ui.messages().size(), 1u) << "Cancel ends the walk";
@@ -145,7 +149,8 @@ TEST_F(NoPrinterTest, WithoutPrintersEachAttachmentAsksOnceAndCancelStops) {
   setRules(defaultEntry(), {{"All", "*.*", 1}});
   env->ui.answerMsgBox(forms::vbOK, kMessage);
   env->ui.answerMsgBox(forms::vbOK, kMessage);
-  auto mail = deliver(MailWith("None", {{"a.txt", kText}, {"b.pdf", kText}}));
+  auto mail = deliver(
+      receivedMail("None", {{.name = "a.txt", .bytes = kText}, {.name = "b.pdf", .bytes = kText}}));
   EXPECT_FALSE(swapOut(mail));
   EXPECT_FALSE(ctx->state.cancel);
   EXPECT_EQ(attachmentNames(mail), (Names{"a.txt", "b.pdf"}));

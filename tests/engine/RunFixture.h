@@ -14,30 +14,25 @@
 #include "forms/UserActions.h"
 #include "linux/maildir/MaildirUi.h"
 #include "support/AddinEnvironment.h"
+#include "support/TestMail.h"
 
 namespace qb::test {
 
 // A mail with a body and, unless attachment is "", one PDF attachment of that name.
-inline std::string testMail(const std::string& subject, const std::string& attachment = "a.pdf",
-                            const std::string& from = "Anna Berger <anna@example.org>") {
-  std::string text = "From: " + from +
-                     "\r\nTo: Erika Mustermann <erika@example.com>\r\n"
-                     "Subject: " +
-                     subject +
-                     "\r\nDate: Mon, 09 Mar 2009 12:00:00 +0000\r\n"
-                     "Message-ID: <" +
-                     std::to_string(std::hash<std::string>{}(subject)) +
-                     "@example.org>\r\nMIME-Version: 1.0\r\n";
-  if (attachment.empty()) {
-    return text + "Content-Type: text/plain; charset=utf-8\r\n\r\nHello,\r\nsee you.\r\n";
-  }
-  return text +
-         "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-         "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHello,\r\nthe file.\r\n"
-         "--b1\r\nContent-Type: application/pdf; name=\"" +
-         attachment + "\"\r\nContent-Disposition: attachment; filename=\"" + attachment +
-         "\"\r\nContent-Transfer-Encoding: "
-         "base64\r\n\r\nJVBERi0xLjQKJcfsj6IKdGVzdAo=\r\n--b1--\r\n";
+inline TestMail testMail(const std::string& subject, const std::string& attachment = "a.pdf",
+                         const std::string& from = "Anna Berger <anna@example.org>") {
+  TestMail mail{.from = from,
+                .to = "Erika Mustermann <erika@example.com>",
+                .subject = subject,
+                .date = "Mon, 09 Mar 2009 12:00:00 +0000",
+                .messageId = std::to_string(std::hash<std::string>{}(subject)) + "@example.org",
+                .text = "Hello,\r\nsee you."};
+  if (attachment.empty()) return mail;
+  mail.text = "Hello,\r\nthe file.";
+  mail.attachments = {{.name = attachment,
+                       .bytes = "%PDF-1.4\n%\xc7\xec\x8f\xa2\ntest\n",
+                       .type = "application/pdf"}};
+  return mail;
 }
 
 // The add-in in a temporary installation with a real Maildir, an explorer on the Inbox, and a

@@ -14,10 +14,12 @@ using Names = std::vector<std::string>;
 class SentItemsTest : public SwapOutFixture {};
 
 TEST_F(SentItemsTest, TheListedStoresSentMailsLoseTheirAttachments) {
-  auto sent = deliver(MailWith("Sent 1", {{"a.pdf", "x"}, {"b.doc", "y"}}), ".Sent Items");
-  deliver(MailWith("Sent 2", {{"c.pdf", "z"}}), ".Sent Items");
-  deliver(MailWith("Sent 3", {}), ".Sent Items");
-  deliver(MailWith("Received", {{"d.pdf", "w"}}));
+  auto sent = deliver(
+      receivedMail("Sent 1", {{.name = "a.pdf", .bytes = "x"}, {.name = "b.doc", .bytes = "y"}}),
+      ".Sent Items");
+  deliver(receivedMail("Sent 2", {{.name = "c.pdf", .bytes = "z"}}), ".Sent Items");
+  deliver(receivedMail("Sent 3", {}), ".Sent Items");
+  deliver(receivedMail("Received", {{.name = "d.pdf", .bytes = "w"}}));
   const std::string storeId = sent->Parent()->StoreID();
   ctx->settings.set("General\\StoreWarning", "Stores", "1");
   ctx->settings.set("General\\StoreWarning", "Store1", storeId);
@@ -38,7 +40,7 @@ TEST_F(SentItemsTest, TheListedStoresSentMailsLoseTheirAttachments) {
 }
 
 TEST_F(SentItemsTest, NothingHappensWithoutListedStoresOrWhenOnlyTrashIsAskedFor) {
-  auto sent = deliver(MailWith("Kept", {{"a.pdf", "x"}}), ".Sent Items");
+  auto sent = deliver(receivedMail("Kept", {{.name = "a.pdf", .bytes = "x"}}), ".Sent Items");
   ProcessSentItems(*ctx, true, false);
   EXPECT_EQ(attachmentNames(reread("Kept")), Names{"a.pdf"});
   ctx->settings.set("General\\StoreWarning", "Stores", "1");

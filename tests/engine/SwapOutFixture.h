@@ -4,82 +4,33 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/FormatsFixture.h"
 #include "engine/SwapOut.h"
 #include "settings/RecipientSettings.h"
 #include "settings/SwapOutRules.h"
+#include "support/TestMail.h"
 
 namespace qb::test {
 
-// One attachment of a test mail. An empty disposition with a content id makes an inline
-// picture of the HTML body.
-struct TestFile {
-  TestFile(std::string name, std::string content, std::string type = "application/octet-stream",
-           std::string contentId = "")
-      : name(std::move(name)),
-        content(std::move(content)),
-        type(std::move(type)),
-        contentId(std::move(contentId)) {}
-  std::string name;
-  std::string content;
-  std::string type;
-  std::string contentId;
-};
-
-inline std::string Base64(const std::string& bytes) {
-  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                 (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                 static_cast<unsigned char>(bytes[i + 2]);
-    out += {digits[n >> 18], digits[(n >> 12) & 63], digits[(n >> 6) & 63], digits[n & 63]};
-    if (out.size() % 78 == 76) out += "\r\n";
-  }
-  if (i + 1 == bytes.size()) {
-    unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-    out += {digits[n >> 18], digits[(n >> 12) & 63], '=', '='};
-  } else if (i + 2 == bytes.size()) {
-    unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                 (static_cast<unsigned char>(bytes[i + 1]) << 8);
-    out += {digits[n >> 18], digits[(n >> 12) & 63], digits[(n >> 6) & 63], '='};
-  }
-  return out;
-}
-
-// An HTML mail from `from` with the files attached; pictures with a content id are shown by the
-// body through "cid:".
-inline std::string MailWith(const std::string& subject, const std::vector<TestFile>& files,
-                            const std::string& from = "Tomas Reller <tomas@reller.example>",
-                            const std::string& extraHeaders = "") {
+// The HTML mail the swap-out tests receive, from Tomas Reller to Anna Berg with the files
+// attached; pictures with a content id are shown by the body through "cid:".
+inline TestMail receivedMail(const std::string& subject, std::vector<TestAttachment> files) {
   std::string html = "<html><body><p>Hello</p>";
   for (const auto& f : files) {
     if (!f.contentId.empty()) html += "<img src=\"cid:" + f.contentId + "\">";
   }
-  html += "</body></html>";
-  std::string m = "From: " + from + "\r\nTo: Anna Berg <anna@berg.example>\r\nSubject: " + subject +
-                  "\r\nMessage-ID: <" + std::to_string(std::hash<std::string>{}(subject)) +
-                  "@test>\r\n" + extraHeaders +
-                  "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n"
-                  "--mix\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" +
-                  html + "\r\n";
-  for (const auto& f : files) {
-    m += "--mix\r\nContent-Type: " + f.type + "; name=\"" + f.name + "\"\r\n";
-    if (f.contentId.empty()) {
-      m += "Content-Disposition: attachment; filename=\"" + f.name + "\"\r\n";
-    } else {
-      m += "Content-Disposition: inline; filename=\"" + f.name + "\"\r\nContent-ID: <" +
-           f.contentId + ">\r\n";
-    }
-    m += "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(f.content) + "\r\n";
-  }
-  return m + "--mix--\r\n";
+  return {.subject = subject,
+          .messageId = std::to_string(std::hash<std::string>{}(subject)) + "@test",
+          .html = html + "</body></html>",
+          .attachments = std::move(files),
+          .boundary = "mix"};
 }
 
 // One rule as a test writes it.

@@ -53,8 +53,8 @@ TEST_F(SwapOutRunTest, TheDialogsRunFilesTheAttachmentsAndMarksEachMail) {
 }
 
 TEST_F(SwapOutRunTest, PrivateAndSignedMailsAreLeftAlone) {
-  std::string privateMail = testMail("Private", "secret.pdf");
-  privateMail.insert(privateMail.find("MIME-Version"), "Sensitivity: Private\r\n");
+  TestMail privateMail = testMail("Private", "secret.pdf");
+  privateMail.headers = "Sensitivity: Private\r\n";
   deliver(privateMail);
   // The signature part is no attachment, so the signed mail is no candidate at all.
   deliver(readFile(testData("mime/smime-signed.eml")));

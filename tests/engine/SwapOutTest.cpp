@@ -22,7 +22,8 @@ const std::string kPdf = "%PDF-1.4\n% a small document\n";
 class SwapOutTest : public SwapOutFixture {};
 
 TEST_F(SwapOutTest, TheMailReadAgainFromDiskCarriesCommentAndInfoFileInsteadOfTheFile) {
-  auto mail = deliver(MailWith("Invoice", {{"Invoice.pdf", kPdf, "application/pdf"}}));
+  auto mail = deliver(
+      receivedMail("Invoice", {{.name = "Invoice.pdf", .bytes = kPdf, .type = "application/pdf"}}));
   ASSERT_TRUE(swapOut(mail));
   EXPECT_EQ(filed(), Names{"Invoice.pdf"});
 
@@ -65,10 +66,10 @@ TEST_F(SwapOutTest, AnExistingFileIsTreatedByTheStoredPolicy) {
                {{"Default Rule", "*.*", 0, {{"ReceiveSwapOutComboBoxExistingFiles", c.stored}}}});
     }
     const std::string first = "First " + std::to_string(++n);
-    ASSERT_TRUE(swapOut(deliver(MailWith(first, {{"a.pdf", kPdf}}))));
+    ASSERT_TRUE(swapOut(deliver(receivedMail(first, {{.name = "a.pdf", .bytes = kPdf}}))));
     if (c.asked) env->ui.answerMsgBox(forms::vbNo, "\"a.pdf\" already exists!");
     const std::string second = "Second " + std::to_string(n);
-    swapOut(deliver(MailWith(second, {{"a.pdf", "%PDF other"}})));
+    swapOut(deliver(receivedMail(second, {{.name = "a.pdf", .bytes = "%PDF other"}})));
     EXPECT_EQ(filed(), c.filedAfter);
     env->ui.verify();
   }
@@ -77,8 +78,9 @@ TEST_F(SwapOutTest, AnExistingFileIsTreatedByTheStoredPolicy) {
 TEST_F(SwapOutTest, AttachmentsUpToTheThresholdStay) {
   setReceive(defaultEntry(), "ReceiveTextBoxAttachmentsBiggerAsSize", "100");
   setReceive(defaultEntry(), "ReceiveComboBoxAttachmentsBiggerAsUnit", "0");
-  auto mail = deliver(MailWith("Sizes", {{"exact.bin", std::string(102400, 'x')},
-                                         {"bigger.bin", std::string(102401, 'y')}}));
+  auto mail =
+      deliver(receivedMail("Sizes", {{.name = "exact.bin", .bytes = std::string(102400, 'x')},
+                                     {.name = "bigger.bin", .bytes = std::string(102401, 'y')}}));
   ASSERT_TRUE(swapOut(mail));
   EXPECT_EQ(filed(), Names{"bigger.bin"});
   EXPECT_EQ(attachmentNames(mail), (Names{"Quillbox.txt", "exact.bin"}));
@@ -117,7 +119,7 @@ TEST_F(SwapOutTest, TheSendersAddressThenDomainThenDefaultEntryDecides) {
     enable(domain, c.domainOn);
     enable(defaultEntry(), c.defaultOn);
     const std::string subject = "Entry " + std::to_string(++n);
-    auto mail = deliver(MailWith(subject, {{"a.pdf", kPdf}}));
+    auto mail = deliver(receivedMail(subject, {{.name = "a.pdf", .bytes = kPdf}}));
     EXPECT_EQ(swapOut(mail), *c.folder != '\0') << subject;
     if (*c.folder) {
       EXPECT_EQ(filed(files / c.folder), Names{"a.pdf"}) << subject;
@@ -144,8 +146,13 @@ TEST_F(SwapOutTest, ModifierKeysChooseBetweenFilesAndPicturesOfTheBody) {
     ctx->settings.setBool("General", "SHIFT", c.shift);
     ctx->settings.setBool("General", "CTRL", c.ctrl);
     const std::string subject = "Keys " + std::to_string(++n);
-    auto mail = deliver(MailWith(subject, {{"logo.png", "PNG", "image/png", "logo@test"},
-                                           {"report.pdf", kPdf, "application/pdf"}}));
+    auto mail = deliver(
+        receivedMail(subject, {{.name = "logo.png",
+                                .bytes = "PNG",
+                                .type = "image/png",
+                                .disposition = "inline",
+                                .contentId = "logo@test"},
+                               {.name = "report.pdf", .bytes = kPdf, .type = "application/pdf"}}));
     ASSERT_TRUE(swapOut(mail)) << subject;
     EXPECT_EQ(filed(), c.filed) << subject;
     auto again = reread(subject);
@@ -170,8 +177,9 @@ TEST_F(SwapOutTest, SignedMailsAreNeverSwappedOut) {
 }
 
 TEST_F(SwapOutTest, PersonalMailsAreSkippedUnlessTheOptionAllowsThem) {
-  auto mail = deliver(MailWith("Personal", {{"a.pdf", kPdf}}, "Tomas Reller <tomas@reller.example>",
-                               "Sensitivity: Personal\r\n"));
+  TestMail personal = receivedMail("Personal", {{.name = "a.pdf", .bytes = kPdf}});
+  personal.headers = "Sensitivity: Personal\r\n";
+  auto mail = deliver(personal);
   long count = 0;
   ProcessItem(*ctx, mail, count);
   EXPECT_EQ(count, 0);
@@ -188,7 +196,7 @@ TEST_F(SwapOutTest, AMoveTargetThatDoesNotExistYetIsCreated) {
   setReceive(defaultEntry(), "ReceiveOptionsCheckBoxMoveFolder", "True");
   setReceive(defaultEntry(), "Test:ReceiveOptionsTextBoxSaveFolderFolderPath",
              "\\\\Mail\\Archive\\2026");
-  auto mail = deliver(MailWith("Moved", {{"a.pdf", kPdf}}));
+  auto mail = deliver(receivedMail("Moved", {{.name = "a.pdf", .bytes = kPdf}}));
   ASSERT_TRUE(swapOut(mail));
   auto again = reread("Moved");
   ASSERT_TRUE(again);
@@ -208,7 +216,8 @@ TEST_F(SwapOutTest, AskUserTakesTheChosenActionAndCancelStopsTheMail) {
       .click("OptionButtonSave")
       .click("CommandButtonConfirm");
   env->ui.answerForm("frmChooseAction").click("CommandButtonCancel");
-  auto mail = deliver(MailWith("Ask", {{"a.pdf", kPdf}, {"b.pdf", kPdf}}));
+  auto mail = deliver(
+      receivedMail("Ask", {{.name = "a.pdf", .bytes = kPdf}, {.name = "b.pdf", .bytes = kPdf}}));
   ASSERT_TRUE(swapOut(mail));
   EXPECT_EQ(filed(), Names{"b.pdf"});
   EXPECT_TRUE(ctx->state.cancel);
@@ -219,7 +228,8 @@ TEST_F(SwapOutTest, AskUserTakesTheChosenActionAndCancelStopsTheMail) {
 
 TEST_F(SwapOutTest, DeleteRuleRemovesTheAttachmentAndRecordsIt) {
   setRules(defaultEntry(), {{"Zip", "*.zip", 3}, {"Rest", "*.*", 0}});
-  auto mail = deliver(MailWith("Delete", {{"a.zip", "PK"}, {"b.txt", "text"}}));
+  auto mail = deliver(receivedMail(
+      "Delete", {{.name = "a.zip", .bytes = "PK"}, {.name = "b.txt", .bytes = "text"}}));
   ASSERT_TRUE(swapOut(mail));
   EXPECT_EQ(filed(), Names{"b.txt"});
   auto again = reread("Delete");
@@ -231,7 +241,9 @@ TEST_F(SwapOutTest, DeleteRuleRemovesTheAttachmentAndRecordsIt) {
 TEST_F(SwapOutTest, DoNotProcessListAndInfoFileArePassedBy) {
   setReceive(defaultEntry(), "ReceiveOptionsCheckBoxDoNotProcess", "True");
   setReceive(defaultEntry(), "ReceiveOptionsTextBoxDoNotProcess", ".msg, exe");
-  auto mail = deliver(MailWith("List", {{"a.exe", "MZ"}, {"b.msg", "x"}, {"c.pdf", kPdf}}));
+  auto mail = deliver(receivedMail("List", {{.name = "a.exe", .bytes = "MZ"},
+                                            {.name = "b.msg", .bytes = "x"},
+                                            {.name = "c.pdf", .bytes = kPdf}}));
   ASSERT_TRUE(swapOut(mail));
   EXPECT_EQ(filed(), Names{"c.pdf"});
   // A second pass finds nothing new: the info file is not filed as an
@@ -246,7 +258,8 @@ TEST_F(SwapOutTest, DoNotProcessListAndInfoFileArePassedBy) {
 
 TEST_F(SwapOutTest, DeleteActionOfARunRemovesTheRestAndRewritesTheRecordsAsDeleted) {
   setRules(defaultEntry(), {{"Pdf", "*.pdf", 0}});
-  auto mail = deliver(MailWith("Run", {{"a.pdf", kPdf}, {"b.txt", "text"}}));
+  auto mail = deliver(
+      receivedMail("Run", {{.name = "a.pdf", .bytes = kPdf}, {.name = "b.txt", .bytes = "text"}}));
   ASSERT_TRUE(swapOut(mail));
   ASSERT_EQ(attachmentNames(reread("Run")), (Names{"Quillbox.txt", "b.txt"}));
 

@@ -6,21 +6,25 @@
 #include "linux/maildir/MaildirContactItem.h"
 #include "settings/RecipientSettings.h"
 #include "support/AddinEnvironment.h"
+#include "support/TestMail.h"
 
 namespace qb::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string cardMail(const std::string& name, const std::string& email) {
-  return "From: anna@example.org\r\nTo: bob@example.com\r\nSubject: Card\r\nMIME-Version: 1.0\r\n"
-         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
-         "Content-Type: text/plain\r\n\r\nMy card\r\n--b\r\n"
-         "Content-Type: text/x-vcard; name=\"card.vcf\"\r\n"
-         "Content-Disposition: attachment; filename=\"card.vcf\"\r\n\r\n"
-         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:x\r\nFN;ENCODING=QUOTED-PRINTABLE:" +
-         name + "\r\nFN:" + name + "\r\nEMAIL;PREF;INTERNET:" + email +
-         "\r\nEND:VCARD\r\n--b--\r\n";
+TestMail cardMail(const std::string& name, const std::string& email) {
+  const std::string card =
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:x\r\nFN;ENCODING=QUOTED-PRINTABLE:" +
+      name + "\r\nFN:" + name + "\r\nEMAIL;PREF;INTERNET:" + email + "\r\nEND:VCARD";
+  return {
+      .from = "anna@example.org",
+      .to = "bob@example.com",
+      .subject = "Card",
+      .text = "My card",
+      .charset = "",
+      .attachments = {{.name = "card.vcf", .bytes = card, .type = "text/x-vcard", .encoding = ""}},
+      .boundary = "b"};
 }
 
 // Attached vCards become contacts: the host shows an opened card as a contact window, the

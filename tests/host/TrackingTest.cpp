@@ -10,6 +10,7 @@
 #include "linux/maildir/MaildirUserActions.h"
 #include "reply/ReplyForward.h"
 #include "support/AddinEnvironment.h"
+#include "support/TestMail.h"
 
 namespace qb {
 namespace {
@@ -18,17 +19,17 @@ using namespace std::chrono_literals;
 using maildir::Response;
 using test::AddinEnvironment;
 
-constexpr const char* kMail =
-    "From: Max Muster <max@example.org>\r\n"
-    "To: Erika <erika@example.org>, Otto <otto@example.org>\r\n"
-    "Subject: Offer\r\n"
-    "Message-ID: <offer@example.org>\r\n"
-    "MIME-Version: 1.0\r\n"
-    "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-    "--b\r\nContent-Type: text/plain\r\n\r\nSee the offer.\r\n"
-    "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; "
-    "filename=\"offer.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n"
-    "--b--\r\n";
+const test::TestMail kMail{.from = "Max Muster <max@example.org>",
+                           .to = "Erika <erika@example.org>, Otto <otto@example.org>",
+                           .subject = "Offer",
+                           .messageId = "offer@example.org",
+                           .text = "See the offer.",
+                           .charset = "",
+                           .attachments = {{.name = "offer.pdf",
+                                            .bytes = "%PDF-1.4\n",
+                                            .type = "application/pdf",
+                                            .nameInType = false}},
+                           .boundary = "b"};
 
 // The add-in connected to the Maildir host with one main window on the Inbox; everything the
 // tests do goes through the host's windows and items, as a user's clicks would.

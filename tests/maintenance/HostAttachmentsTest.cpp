@@ -8,20 +8,24 @@
 #include "linux/maildir/AttachmentOpener.h"
 #include "maintenance/TempFolders.h"
 #include "support/AddinEnvironment.h"
+#include "support/TestMail.h"
 
 namespace qb::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTwoFiles =
-    "From: anna@example.org\r\nTo: bob@example.com\r\nSubject: Files\r\nMIME-Version: 1.0\r\n"
-    "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
-    "Content-Type: text/plain\r\n\r\nBody\r\n--b\r\n"
-    "Content-Type: application/pdf; name=\"report.pdf\"\r\n"
-    "Content-Disposition: attachment; filename=\"report.pdf\"\r\n\r\n%PDF\r\n--b\r\n"
-    "Content-Type: application/octet-stream; name=\"setup.EXE\"\r\n"
-    "Content-Disposition: attachment; filename=\"setup.EXE\"\r\n\r\nMZ\r\n--b--\r\n";
+const TestMail kTwoFiles{.from = "anna@example.org",
+                         .to = "bob@example.com",
+                         .subject = "Files",
+                         .text = "Body",
+                         .charset = "",
+                         .attachments = {{.name = "report.pdf",
+                                          .bytes = "%PDF",
+                                          .type = "application/pdf",
+                                          .encoding = ""},
+                                         {.name = "setup.EXE", .bytes = "MZ", .encoding = ""}},
+                         .boundary = "b"};
 
 // The host opens attachments as Outlook does; the add-in finds, empties and unblocks what the
 // host keeps.

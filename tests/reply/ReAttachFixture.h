@@ -11,6 +11,7 @@
 #include "engine/AttachmentComment.h"
 #include "engine/AttachmentRecords.h"
 #include "engine/FormatsFixture.h"
+#include "support/TestMail.h"
 
 namespace qb::test {
 
@@ -34,19 +35,12 @@ class ReAttachFixture : public FormatsFixture {
   }
 
   // A plain-text mail with the given attachments (name, content), delivered to the Inbox.
-  static std::string mailText(const std::string& subject,
-                              const std::vector<std::pair<std::string, std::string>>& files = {}) {
-    std::string m = "From: Tomas Reller <tomas@reller.example>\r\nSubject: " + subject +
-                    "\r\nMessage-ID: <" + subject + "@test>\r\nMIME-Version: 1.0\r\n";
-    if (files.empty()) return m + "Content-Type: text/plain; charset=utf-8\r\n\r\nHello.\r\n";
-    m += "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-         "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHello.\r\n";
-    for (const auto& [name, content] : files) {
-      m += "--b1\r\nContent-Type: application/octet-stream\r\n"
-           "Content-Disposition: attachment; filename=\"" +
-           name + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64(content) + "\r\n";
-    }
-    return m + "--b1--\r\n";
+  static TestMail mailText(const std::string& subject,
+                           const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    TestMail mail{.to = "", .subject = subject, .messageId = subject + "@test", .text = "Hello."};
+    for (const auto& [name, content] : files)
+      mail.attachments.push_back({.name = name, .bytes = content, .nameInType = false});
+    return mail;
   }
 
   // Delivers the mail and gives it the comment and the info file for the records.
@@ -90,23 +84,6 @@ class ReAttachFixture : public FormatsFixture {
   }
 
   static bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
- private:
-  static std::string base64(const std::string& content) {
-    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < content.size(); i += 3) {
-      unsigned v = static_cast<unsigned char>(content[i]) << 16;
-      if (i + 1 < content.size()) v |= static_cast<unsigned char>(content[i + 1]) << 8;
-      if (i + 2 < content.size()) v |= static_cast<unsigned char>(content[i + 2]);
-      out += k[v >> 18];
-      out += k[(v >> 12) & 63];
-      out += i + 1 < content.size() ? k[(v >> 6) & 63] : '=';
-      out += i + 2 < content.size() ? k[v & 63] : '=';
-      if ((i / 3 + 1) % 19 == 0) out += "\r\n";
-    }
-    return out;
-  }
 };
 
 }  // namespace qb::test

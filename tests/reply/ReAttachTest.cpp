@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using forms::Shown;
 using test::readFile;
+using test::TestMail;
 using test::writeFile;
 
 class ReAttachTest : public test::ReAttachFixture {
@@ -183,10 +184,11 @@ TEST_F(ReAttachTest, ALinkAttachmentOfAnotherToolMakesWayForItsFile) {
 
 TEST_F(ReAttachTest, AStoredMessageFileComesBackAsAnAttachedItemWithoutItsExtension) {
   start();
-  const std::string message =
-      "From: Anna Berg <anna@berg.example>\r\nSubject: Meeting\r\n"
-      "Message-ID: <meeting@test>\r\nMIME-Version: 1.0\r\n"
-      "Content-Type: text/plain; charset=utf-8\r\n\r\nTuesday at ten.\r\n";
+  const std::string message = TestMail{.from = "Anna Berg <anna@berg.example>",
+                                       .to = "",
+                                       .subject = "Meeting",
+                                       .messageId = "meeting@test",
+                                       .text = "Tuesday at ten."};
   const std::string stored = storeFile("Filed/Meeting.msg", message);
   Ref<ol::MailItem> mail = processedMail("Item", recordLine("saved", stored));
   AttachmentRecords records = recordsOf(mail);

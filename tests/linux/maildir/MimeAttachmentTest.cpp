@@ -9,6 +9,7 @@
 #include "linux/maildir/MimeMessage.h"
 #include "linux/maildir/MimeTestSupport.h"
 #include "support/TempDir.h"
+#include "support/TestMail.h"
 
 namespace qb::maildir {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using test::readFile;
 using test::TempDir;
 using test::testData;
+using test::TestMail;
 using test::writeFile;
 
 using test::fixture;
@@ -98,10 +100,18 @@ TEST(MimeAttachments, SecurityPartsAreNoFilesButAttachedOnesAre) {
   EXPECT_EQ(signedMixed.textBody(), "Signed text.");
   EXPECT_EQ(signedMixed.messageClass(), "IPM.Note.SMIME.MultipartSigned");
 
-  auto attachedP7m = MimeMessage::parseBytes(
-      "From: a@example.org\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=m\n\n"
-      "--m\nContent-Type: text/plain\n\nThe signed contract.\n"
-      "--m\nContent-Type: application/pkcs7-mime; name=contract.pdf.p7m\n\nxx\n--m--\n");
+  auto attachedP7m =
+      MimeMessage::parseBytes(TestMail{.from = "a@example.org",
+                                       .to = "",
+                                       .text = "The signed contract.",
+                                       .charset = "",
+                                       .attachments = {{.name = "contract.pdf.p7m",
+                                                        .bytes = "xx",
+                                                        .type = "application/pkcs7-mime",
+                                                        .disposition = "",
+                                                        .encoding = ""}},
+                                       .boundary = "m",
+                                       .eol = "\n"});
   EXPECT_EQ(fileNames(attachedP7m), std::vector<std::string>{"contract.pdf.p7m"});
   EXPECT_EQ(attachedP7m.messageClass(), "IPM.Note");
 }
@@ -308,9 +318,12 @@ TEST(MimeAttachments, DetachAndReattachRestoresTheContent) {
 // (as a stored message file taken back without its extension); other files stay files.
 TEST(MimeAttachments, AddAttachesASavedMailAsAnItem) {
   TempDir dir;
-  const std::string mail =
-      "From: Anna Berg <anna@berg.example>\nSubject: Meeting\nMIME-Version: 1.0\n"
-      "Content-Type: text/plain\n\nTuesday at ten.\n";
+  const std::string mail = TestMail{.from = "Anna Berg <anna@berg.example>",
+                                    .to = "",
+                                    .subject = "Meeting",
+                                    .text = "Tuesday at ten.",
+                                    .charset = "",
+                                    .eol = "\n"};
   writeFile(dir / "Meeting", mail);
   writeFile(dir / "Saved.eml", mail);
   writeFile(dir / "README", "From: the look of it\njust text\n\nand more\n");

@@ -6,6 +6,7 @@
 #include "linux/maildir/MimeMessage.h"
 #include "linux/maildir/MimeTestSupport.h"
 #include "support/TempDir.h"
+#include "support/TestMail.h"
 
 namespace qb::maildir {
 namespace {
@@ -70,11 +71,17 @@ TEST(MimeBody, MessageClass) {
 
 TEST(MimeBody, AnAttachedCalendarFileIsNoInvitation) {
   auto message = MimeMessage::parseBytes(
-      "From: a@example.org\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
-      "--b\nContent-Type: text/plain\n\nSee the file.\n"
-      "--b\nContent-Type: text/calendar; method=REQUEST\n"
-      "Content-Disposition: attachment; filename=invite.ics\n\nBEGIN:VCALENDAR\nMETHOD:REQUEST\n"
-      "END:VCALENDAR\n--b--\n");
+      test::TestMail{.from = "a@example.org",
+                     .to = "",
+                     .text = "See the file.",
+                     .charset = "",
+                     .attachments = {{.name = "invite.ics",
+                                      .bytes = "BEGIN:VCALENDAR\nMETHOD:REQUEST\nEND:VCALENDAR",
+                                      .type = "text/calendar; method=REQUEST",
+                                      .encoding = "",
+                                      .nameInType = false}},
+                     .boundary = "b",
+                     .eol = "\n"});
   EXPECT_EQ(message.messageClass(), "IPM.Note");
   EXPECT_EQ(message.attachments().size(), 1u);
 }

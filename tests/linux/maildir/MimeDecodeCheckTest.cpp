@@ -9,6 +9,7 @@
 namespace qb::maildir {
 namespace {
 
+// Written out rather than built: the rows give the part's content as it is sent, damage and all.
 std::string withPart(const std::string& encoding, const std::string& content) {
   return "From: a@example.org\nSubject: x\nMIME-Version: 1.0\n"
          "Content-Type: multipart/mixed; boundary=b\n\n"
