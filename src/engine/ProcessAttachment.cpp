@@ -3,9 +3,12 @@
 
 #include "commands/CommandFunctions.h"
 #include "engine/AttachmentRecords.h"
+#include "engine/DeleteAttachments.h"
+#include "engine/FilePattern.h"
 #include "engine/Filing.h"
 #include "engine/ItemTests.h"
-#include "engine/SwapOut.h"
+#include "engine/PrintAttachment.h"
+#include "engine/ProcessAttachment.h"
 #include "engine/SwapOutSteps.h"
 #include "engine/frmChooseAction.h"
 #include "settings/SwapOutRules.h"

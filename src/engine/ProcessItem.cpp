@@ -1,4 +1,6 @@
+#include "engine/ProcessItem.h"
 #include "engine/AttachmentComment.h"
+#include "engine/DeleteAttachments.h"
 #include "engine/ItemTests.h"
 #include "engine/SwapOut.h"
 #include "engine/SwapOutSteps.h"

@@ -5,6 +5,7 @@
 #include "commands/CommandFunctions.h"
 #include "commands/ManualCommands.h"
 #include "dialogs/Pickers.h"
+#include "engine/FolderWalk.h"
 #include "engine/ItemTests.h"
 #include "forms/MessageBox.h"
 #include "host/Lifecycle.h"

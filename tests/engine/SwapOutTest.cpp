@@ -8,6 +8,8 @@
 
 #include "engine/AttachmentComment.h"
 #include "engine/AttachmentRecords.h"
+#include "engine/ProcessAttachment.h"
+#include "engine/ProcessItem.h"
 #include "engine/SwapOutFixture.h"
 #include "forms/MessageBox.h"
 
