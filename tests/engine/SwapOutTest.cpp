@@ -219,6 +219,52 @@ TEST_F(SwapOutTest, AskUserTakesTheChosenActionAndCancelStopsTheMail) {
   env->ui.verify();
 }
 
+// The outcome tells the caller what became of the one mail: changed, stopped, and the error
+// entries of this mail alone. The run's own flag and error text say the same to the walk and the
+// summary, and keep what earlier mails left.
+TEST_F(SwapOutTest, TheOutcomeTellsWhatBecameOfTheMailAndTheRunKeepsItsFlags) {
+  const std::string earlier = "Earlier mail\r\n\r\n";
+  // The store's index cannot be written while a folder stands in its place: the mail's save
+  // fails after its attachment was filed.
+  const fs::path index = env->storeRoot() / "quillbox-ids";
+  struct Case {
+    const char* subject;
+    int action;
+    bool cancelAsk;
+    bool unsaveable;
+    bool changed;
+    bool cancelled;
+    const char* error;  // what this mail's entries say; nullptr: none
+  } cases[] = {
+      {"Filed", 0, false, false, true, false, nullptr},
+      {"Cancelled", 4, true, false, false, true, nullptr},
+      {"Unsaved", 0, false, true, false, false,
+       "The e-mail was not changed; its attachments stay in it."},
+  };
+  for (const Case& c : cases) {
+    setRules(defaultEntry(), {{"Rule", "*.*", c.action}});
+    if (c.cancelAsk) env->ui.answerForm("frmChooseAction").click("CommandButtonCancel");
+    auto mail = deliver(MailWith(c.subject, {{"a.pdf", kPdf}}));
+    if (c.unsaveable) fs::create_directory(index);
+    ctx->state.errorText = earlier;
+
+    const SwapOutOutcome outcome = SwapOut(*ctx, mail, false, false);
+    fs::remove_all(index);
+    EXPECT_EQ(outcome.changed, c.changed) << c.subject;
+    EXPECT_EQ(outcome.cancelled, c.cancelled) << c.subject;
+    EXPECT_EQ(ctx->state.cancel, c.cancelled) << c.subject;
+    EXPECT_EQ(ctx->state.errorText, earlier + outcome.errors) << c.subject;
+    if (c.error) {
+      EXPECT_NE(outcome.errors.find(c.error), std::string::npos) << outcome.errors;
+      EXPECT_NE(outcome.errors.find(std::string("E-mail \"") + c.subject + "\""), std::string::npos)
+          << outcome.errors;
+    } else {
+      EXPECT_EQ(outcome.errors, "") << c.subject;
+    }
+    env->ui.verify();
+  }
+}
+
 TEST_F(SwapOutTest, DeleteRuleRemovesTheAttachmentAndRecordsIt) {
   setRules(defaultEntry(), {{"Zip", "*.zip", 3}, {"Rest", "*.*", 0}});
   auto mail = deliver(MailWith("Delete", {{"a.zip", "PK"}, {"b.txt", "text"}}));
