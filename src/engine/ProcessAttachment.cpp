@@ -152,7 +152,6 @@ std::string ProcessAttachment(AddinContext& ctx, const Ref<ol::Attachment>& atta
     const bool rulesMode = ctx.settings.getBool(section, "ReceiveSwapOutCheckBoxRules");
     line = 30;
     for (const std::string& ruleName : Rules(ctx, ctx.state.entry)) {
-      ctx.state.rule = ruleName;
       const Rule rule = ReadRule(ctx, ctx.state.entry, ruleName);
       if (!CheckPattern(rule.pattern, name)) continue;
       line = 40;
