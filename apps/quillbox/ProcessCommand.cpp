@@ -5,6 +5,8 @@
 #include <ostream>
 #include <vector>
 
+#include "engine/ProcessingRun.h"
+#include "engine/SwapOutRun.h"
 #include "engine/frmSwapOut.h"
 #include "forms/UserActions.h"
 #include "linux/console/ConsoleText.h"

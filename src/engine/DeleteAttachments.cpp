@@ -2,8 +2,8 @@
 
 #include "engine/AttachmentComment.h"
 #include "engine/AttachmentRecords.h"
+#include "engine/DeleteAttachments.h"
 #include "engine/ItemTests.h"
-#include "engine/SwapOut.h"
 #include "engine/SwapOutSteps.h"
 
 namespace qb {

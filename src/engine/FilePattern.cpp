@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/FileNames.h"
-#include "engine/SwapOut.h"
+#include "engine/FilePattern.h"
 #include "engine/Utf8Text.h"
 
 namespace qb {

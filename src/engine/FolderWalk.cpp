@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/FolderTests.h"
-#include "engine/ProcessingRun.h"
+#include "engine/FolderWalk.h"
 #include "engine/Utf8Text.h"
 
 namespace qb {

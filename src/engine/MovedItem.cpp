@@ -2,8 +2,8 @@
 
 #include "dialogs/Pickers.h"
 #include "engine/ItemTests.h"
+#include "engine/MovedItem.h"
 #include "engine/PathTemplate.h"
-#include "engine/SwapOut.h"
 #include "engine/SwapOutSteps.h"
 #include "forms/MessageBox.h"
 #include "host/Messages.h"

@@ -7,7 +7,7 @@
 #include "commands/frmPrinter.h"
 #include "engine/AttachmentRecords.h"
 #include "engine/FileNames.h"
-#include "engine/SwapOut.h"
+#include "engine/PrintAttachment.h"
 #include "engine/SwapOutSteps.h"
 #include "forms/Controls.h"
 #include "forms/MessageBox.h"

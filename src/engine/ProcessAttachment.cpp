@@ -3,9 +3,12 @@
 
 #include "commands/CommandFunctions.h"
 #include "engine/AttachmentRecords.h"
+#include "engine/DeleteAttachments.h"
+#include "engine/FilePattern.h"
 #include "engine/Filing.h"
 #include "engine/ItemTests.h"
-#include "engine/SwapOut.h"
+#include "engine/PrintAttachment.h"
+#include "engine/ProcessAttachment.h"
 #include "engine/SwapOutSteps.h"
 #include "engine/frmChooseAction.h"
 #include "settings/SwapOutRules.h"
@@ -149,7 +152,6 @@ std::string ProcessAttachment(AddinContext& ctx, const Ref<ol::Attachment>& atta
     const bool rulesMode = ctx.settings.getBool(section, "ReceiveSwapOutCheckBoxRules");
     line = 30;
     for (const std::string& ruleName : Rules(ctx, ctx.state.entry)) {
-      ctx.state.rule = ruleName;
       const Rule rule = ReadRule(ctx, ctx.state.entry, ruleName);
       if (!CheckPattern(rule.pattern, name)) continue;
       line = 40;

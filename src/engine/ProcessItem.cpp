@@ -1,4 +1,6 @@
+#include "engine/ProcessItem.h"
 #include "engine/AttachmentComment.h"
+#include "engine/DeleteAttachments.h"
 #include "engine/ItemTests.h"
 #include "engine/SwapOut.h"
 #include "engine/SwapOutSteps.h"
@@ -41,11 +43,7 @@ bool DeleteAll(AddinContext& ctx, Ref<ol::OutlookItem> item) {
 }
 
 bool RunAction(AddinContext& ctx, const std::string& action, const Ref<ol::MailItem>& mail) {
-  if (action == "SwapOut") {
-    std::string errorText;
-    bool manualSave = false;
-    return SwapOut(ctx, mail, false, errorText, manualSave);
-  }
+  if (action == "SwapOut") return SwapOut(ctx, mail, false, false).changed;
   if (action == "Replace") {
     Ref<ol::Attachments> attachments;
     AttachmentRecords records;

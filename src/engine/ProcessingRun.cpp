@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "engine/FolderWalk.h"
 #include "engine/ItemTests.h"
+#include "engine/ShowErrors.h"
 #include "engine/SkippedAttachments.h"
 #include "forms/MessageBox.h"
 #include "host/Messages.h"

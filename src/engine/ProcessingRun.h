@@ -51,7 +51,8 @@ struct RunResult {
 };
 
 // One run. The program's runs use ProcessItem as their step (StartSwapOut and the walk
-// functions below); the class takes the step so that the walk can be driven on its own.
+// functions of SwapOutRun.h); the class takes the step so that the walk can be driven on its
+// own.
 class ProcessingRun {
  public:
   ProcessingRun(AddinContext& ctx, ItemStep step);
@@ -78,33 +79,5 @@ class ProcessingRun {
   ItemStep step_;
   std::optional<RunProgress> progress_;
 };
-
-// The run started by the processing dialog's Run button (the loaded "frmSwapOut"); with
-// saveEmails the mails are saved instead. Answers what the run did.
-RunResult StartSwapOut(AddinContext& ctx, bool saveEmails);
-
-// Candidate mails of a folder: with attachments, unless Shift was held at the start or the run
-// saves mails.
-long GetFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder);
-// The candidates of every mail sub-folder below, skip folders left out with all below them.
-long GetSubFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder);
-long GetMailItems(AddinContext& ctx, const Ref<ol::Folder>& folder, bool withSubFolders);
-// The view of the folder's candidates, oldest first.
-Ref<ol::Items> GetCandidateItems(AddinContext& ctx, const Ref<ol::Folder>& folder);
-
-// The walk with ProcessItem as the step, for the callers outside a dialog's run.
-void ProcessMailItems(AddinContext& ctx, const Ref<ol::Folder>& folder, bool withSubFolders,
-                      long& count);
-void ProcessFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder, long& count);
-void ProcessSubFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder, long& count);
-
-// A folder whose default item class is mail.
-bool IsMailFolder(const Ref<ol::Folder>& folder);
-// Folders a run leaves out: named like Deleted Items (7 characters) or Sent Items (5), or
-// named as the Outbox, Drafts or Junk E-mail. Errors give false.
-bool IsSkipFolder(AddinContext& ctx, const Ref<ol::Folder>& folder);
-
-// Writes the run's errors to "Error.log" in the user folder, one entry per line, and opens it.
-void ShowErrors(AddinContext& ctx, const std::string& errorText);
 
 }  // namespace qb

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "engine/AttachmentRecords.h"
-#include "engine/SwapOut.h"
+#include "engine/DeleteAttachments.h"
+#include "engine/SentItems.h"
 #include "engine/frmStatus.h"
 #include "maintenance/StoreWarning.h"
 

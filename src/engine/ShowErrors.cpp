@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/AttachmentComment.h"
-#include "engine/ProcessingRun.h"
+#include "engine/ShowErrors.h"
 #include "settings/WellKnownFolders.h"
 
 namespace qb {

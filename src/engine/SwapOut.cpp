@@ -11,7 +11,9 @@
 #include "engine/Filing.h"
 #include "engine/ItemTests.h"
 #include "engine/MailFilings.h"
+#include "engine/MovedItem.h"
 #include "engine/PathTemplate.h"
+#include "engine/ProcessAttachment.h"
 #include "engine/SkippedAttachments.h"
 #include "engine/SwapOutSteps.h"
 #include "forms/MessageBox.h"
@@ -39,6 +41,7 @@ struct Walk {
   bool ignore = false;
   bool shift = false;
   bool ctrl = false;
+  bool automatic = false;  // a folder watcher's: the first failed attachment ends the walk
   bool manualSave = false;
   bool listActive = false;
   int format = ol::olFormatUnspecified;  // the body's
@@ -171,7 +174,7 @@ bool WalkAttachments(AddinContext& ctx, const Walk& walk) {
     NameMailInErrors(ctx, walk.mail, errors);
     // Filed content is removed before the walk may stop, so that the mail and its records agree.
     if (Contains(result, "Delete")) attachment->Delete();
-    if ((Contains(result, "Error") && ctx.state.automatic) || ctx.state.cancel) break;
+    if ((Contains(result, "Error") && walk.automatic) || ctx.state.cancel) break;
   }
   return true;
 }
@@ -315,51 +318,55 @@ bool SwapOutAttachments(AddinContext& ctx, Walk& walk, long& line) {
   return changed;
 }
 
+// From the records of the mail to its end; true when the mail was changed.
+bool SwapOutMail(AddinContext& ctx, Walk& walk, const Ref<ol::MailItem>& mail, long& line) {
+  Ref<ol::OutlookItem> item = mail;
+  CheckRTF(ctx, item);
+  walk.mail = std::dynamic_pointer_cast<ol::MailItem>(item);
+  if (!walk.mail) return false;
+  line = 30;
+  Ref<ol::Attachments> attachments;
+  AttachmentRecords records;
+  if (!GetAttachments(ctx, walk.mail, attachments, records, walk.shift)) return false;
+  line = 40;
+  ctx.state.recordBuffer.clear();
+  walk.ignore = walk.manualSave || ctx.settings.getBool("Settings", "CheckBoxIgnoreOptions");
+  walk.profile = ctx.application->Session()->CurrentProfileName();
+  return SwapOutAttachments(ctx, walk, line);
+}
+
 }  // namespace
 
-bool SwapOut(AddinContext& ctx, const Ref<ol::MailItem>& mail, bool automatic,
-             std::string& errorText, bool& manualSave) {
-  bool changed = false;
+SwapOutOutcome SwapOut(AddinContext& ctx, const Ref<ol::MailItem>& mail, bool automatic,
+                       bool manualSave) {
+  SwapOutOutcome outcome;
   long line = 10;
-  // The run's error text collects every mail's entries; the caller gets this mail's own.
-  struct OwnErrors {
-    const std::string& all;
-    std::string& own;
-    std::size_t from;
-    ~OwnErrors() { own = all.size() > from ? all.substr(from) : std::string(); }
-  } ownErrors{ctx.state.errorText, errorText, ctx.state.errorText.size()};
+  // The run's error text collects every mail's entries; the outcome has this mail's own.
+  const std::size_t errorsBefore = ctx.state.errorText.size();
   try {
     ctx.state.cancel = false;
     // A printer remembered for an earlier mail must not be put back for this one.
     ctx.state.defaultPrinter.reset();
-    if (!UserFolderReady(ctx)) {
+    if (UserFolderReady(ctx)) {
+      line = 20;
+      Walk walk;
+      walk.automatic = automatic;
+      walk.shift = ctx.settings.getBool("General", "SHIFT");
+      walk.ctrl = ctx.settings.getBool("General", "CTRL");
+      walk.manualSave = manualSave;
+      outcome.changed = SwapOutMail(ctx, walk, mail, line);
+    } else {
       ctx.state.cancel = true;
-      return false;
     }
-    ctx.state.automatic = automatic;
-    line = 20;
-    Walk walk;
-    walk.shift = ctx.settings.getBool("General", "SHIFT");
-    walk.ctrl = ctx.settings.getBool("General", "CTRL");
-    walk.manualSave = manualSave;
-    Ref<ol::OutlookItem> item = mail;
-    CheckRTF(ctx, item);
-    walk.mail = std::dynamic_pointer_cast<ol::MailItem>(item);
-    if (!walk.mail) return false;
-    line = 30;
-    Ref<ol::Attachments> attachments;
-    AttachmentRecords records;
-    if (!GetAttachments(ctx, walk.mail, attachments, records, walk.shift)) return false;
-    line = 40;
-    ctx.state.recordBuffer.clear();
-    walk.ignore = manualSave || ctx.settings.getBool("Settings", "CheckBoxIgnoreOptions");
-    walk.profile = ctx.application->Session()->CurrentProfileName();
-    changed = SwapOutAttachments(ctx, walk, line);
   } catch (const std::exception& error) {
     ctx.ReportError(kSource, error, line);
   }
   RestoreDefaultPrinter(ctx);
-  return changed;
+  outcome.cancelled = ctx.state.cancel;
+  if (ctx.state.errorText.size() > errorsBefore) {
+    outcome.errors = ctx.state.errorText.substr(errorsBefore);
+  }
+  return outcome;
 }
 
 }  // namespace qb

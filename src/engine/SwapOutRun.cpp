@@ -1,7 +1,7 @@
-// The processing run with the program's own per-mail step.
+#include "engine/SwapOutRun.h"
 
+#include "engine/ProcessItem.h"
 #include "engine/ProcessingRun.h"
-#include "engine/SwapOut.h"
 #include "engine/frmSwapOut.h"
 
 namespace qb {

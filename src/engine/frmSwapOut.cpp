@@ -4,6 +4,7 @@
 
 #include "commands/CommandFunctions.h"
 #include "dialogs/Pickers.h"
+#include "engine/FolderWalk.h"
 #include "engine/ItemTests.h"
 #include "forms/MessageBox.h"
 #include "host/Lifecycle.h"

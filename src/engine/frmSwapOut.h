@@ -94,11 +94,10 @@ class frmSwapOut : public forms::Form {
   forms::CommandButton& CommandButtonHelp;
 };
 
-// Opens the dialog for the active explorer, or for one item window when an inspector is given;
-// a dialog already open comes to the front instead. Answers the open dialog; nullptr when it
-// could not open.
-frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector);
-// The same with another per-mail step than ProcessItem; answers the open dialog.
+// Opens the dialog for the active explorer, or for one item window when an inspector is given,
+// with step as the run's per-mail step (SwapOutRun.h opens it with ProcessItem); a dialog
+// already open comes to the front instead. Answers the open dialog; nullptr when it could not
+// open.
 frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector, ItemStep step);
 
 }  // namespace qb

@@ -36,13 +36,10 @@ struct AddinState {
   std::vector<std::string> filedFiles;
   long timerId = 0;  // the one-shot timer, 0 when none runs
 
-  // The mail being processed: the recipient entry in force and the rule being applied (the
-  // filing step reads both), whether a folder watcher started the work, the desktop's default
-  // printer when the mail's work began (put back at its end; asked for when a rule first
-  // prints) and the private temporary folder.
+  // The mail being processed: the recipient entry in force (the filing, printing, deleting and
+  // moving steps read it), the desktop's default printer when the mail's work began (put back
+  // at its end; asked for when a rule first prints) and the private temporary folder.
   std::string entry;
-  std::string rule;
-  bool automatic = false;
   std::optional<std::string> defaultPrinter;
   std::string tempFolder;
 

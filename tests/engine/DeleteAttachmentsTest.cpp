@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/AttachmentComment.h"
-#include "engine/SwapOut.h"
+#include "engine/DeleteAttachments.h"
 #include "engine/SwapOutFixture.h"
 
 namespace qb::test {

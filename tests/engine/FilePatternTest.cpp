@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/SwapOut.h"
+#include "engine/FilePattern.h"
 
 namespace qb {
 namespace {

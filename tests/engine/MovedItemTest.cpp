@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/ItemTests.h"
-#include "engine/SwapOut.h"
+#include "engine/MovedItem.h"
 #include "engine/SwapOutFixture.h"
 #include "forms/MessageBox.h"
 #include "host/Lifecycle.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "commands/PrinterUtilities.h"
-#include "engine/SwapOut.h"
 #include "engine/SwapOutFixture.h"
 #include "forms/MessageBox.h"
 #include "support/PrivateCupsd.h"

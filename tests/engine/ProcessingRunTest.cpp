@@ -4,6 +4,9 @@
 
 #include "RunFixture.h"
 #include "engine/FolderTests.h"
+#include "engine/FolderWalk.h"
+#include "engine/ProcessingRun.h"
+#include "engine/ShowErrors.h"
 #include "engine/frmDebug.h"
 #include "settings/WellKnownFolders.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SwapOut.h"
+#include "engine/SentItems.h"
 #include "engine/SwapOutFixture.h"
 
 namespace qb::test {

@@ -85,9 +85,7 @@ class SwapOutFixture : public FormatsFixture {
   }
 
   bool swapOut(const Ref<ol::MailItem>& mail, bool automatic = false) {
-    std::string errors;
-    bool manualSave = false;
-    return SwapOut(*ctx, mail, automatic, errors, manualSave);
+    return SwapOut(*ctx, mail, automatic, false).changed;
   }
 
   // The names of the files filed below `folder` (default: the rules' folder), sorted.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "RunFixture.h"
+#include "engine/SwapOutRun.h"
 
 namespace qb::test {
 namespace {

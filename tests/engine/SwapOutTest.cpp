@@ -8,6 +8,8 @@
 
 #include "engine/AttachmentComment.h"
 #include "engine/AttachmentRecords.h"
+#include "engine/ProcessAttachment.h"
+#include "engine/ProcessItem.h"
 #include "engine/SwapOutFixture.h"
 #include "forms/MessageBox.h"
 
@@ -224,6 +226,52 @@ TEST_F(SwapOutTest, AskUserTakesTheChosenActionAndCancelStopsTheMail) {
   EXPECT_EQ(ctx->settings.get("General", "UserAction"), "0");
   EXPECT_EQ(attachmentNames(reread("Ask")), (Names{"Quillbox.txt", "a.pdf"}));
   env->ui.verify();
+}
+
+// The outcome tells the caller what became of the one mail: changed, stopped, and the error
+// entries of this mail alone. The run's own flag and error text say the same to the walk and the
+// summary, and keep what earlier mails left.
+TEST_F(SwapOutTest, TheOutcomeTellsWhatBecameOfTheMailAndTheRunKeepsItsFlags) {
+  const std::string earlier = "Earlier mail\r\n\r\n";
+  // The store's index cannot be written while a folder stands in its place: the mail's save
+  // fails after its attachment was filed.
+  const fs::path index = env->storeRoot() / "quillbox-ids";
+  struct Case {
+    const char* subject;
+    int action;
+    bool cancelAsk;
+    bool unsaveable;
+    bool changed;
+    bool cancelled;
+    const char* error;  // what this mail's entries say; nullptr: none
+  } cases[] = {
+      {"Filed", 0, false, false, true, false, nullptr},
+      {"Cancelled", 4, true, false, false, true, nullptr},
+      {"Unsaved", 0, false, true, false, false,
+       "The e-mail was not changed; its attachments stay in it."},
+  };
+  for (const Case& c : cases) {
+    setRules(defaultEntry(), {{"Rule", "*.*", c.action}});
+    if (c.cancelAsk) env->ui.answerForm("frmChooseAction").click("CommandButtonCancel");
+    auto mail = deliver(MailWith(c.subject, {{"a.pdf", kPdf}}));
+    if (c.unsaveable) fs::create_directory(index);
+    ctx->state.errorText = earlier;
+
+    const SwapOutOutcome outcome = SwapOut(*ctx, mail, false, false);
+    fs::remove_all(index);
+    EXPECT_EQ(outcome.changed, c.changed) << c.subject;
+    EXPECT_EQ(outcome.cancelled, c.cancelled) << c.subject;
+    EXPECT_EQ(ctx->state.cancel, c.cancelled) << c.subject;
+    EXPECT_EQ(ctx->state.errorText, earlier + outcome.errors) << c.subject;
+    if (c.error) {
+      EXPECT_NE(outcome.errors.find(c.error), std::string::npos) << outcome.errors;
+      EXPECT_NE(outcome.errors.find(std::string("E-mail \"") + c.subject + "\""), std::string::npos)
+          << outcome.errors;
+    } else {
+      EXPECT_EQ(outcome.errors, "") << c.subject;
+    }
+    env->ui.verify();
+  }
 }
 
 TEST_F(SwapOutTest, DeleteRuleRemovesTheAttachmentAndRecordsIt) {
