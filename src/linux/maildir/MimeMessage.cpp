@@ -15,7 +15,9 @@
 #include <string_view>
 
 #include "host/platform/Error.h"
+#include "linux/common/DurableFile.h"
 #include "linux/common/ErrnoNumber.h"
+#include "linux/common/Fd.h"
 #include "linux/common/GLibHandles.h"
 #include "linux/maildir/FileStreams.h"
 #include "linux/maildir/GMimeInit.h"
@@ -49,9 +51,9 @@ using GChars = std::unique_ptr<char, GFree>;
 
 // A missing file we are to read is "File not found"; a missing folder we are to write into is
 // "Path not found".
-[[noreturn]] void throwErrno(int err, const std::string& what, long whenMissing = ErrPathNotFound) {
-  const long number = err == ENOENT ? whenMissing : linux_::errorNumberOf(err);
-  throw PlatformError(number, what + ": " + linux_::errorTextOf(err));
+[[noreturn]] void throwErrno(int err, const std::string& what,
+                             ErrorNumber whenMissing = ErrPathNotFound) {
+  throw linux_::errnoError(err, what, whenMissing);
 }
 
 std::string lowerAscii(std::string s) {
@@ -203,15 +205,15 @@ Stream nullStream() {
 }
 
 // Files, pipes and terminals alike: the writer never seeks.
-Stream writableFd(int fd, bool owner) {
-  return Stream::adopt(newFileWriter(fd, owner));
+Stream writableFd(int fd) {
+  return newFileWriter(fd);
 }
 
 // Whether writing `object` gives exactly the bytes of `source`, compared as they are written.
 bool writesBackUnchanged(GMimeStream* source, GMimeObject* object, GMimeFormatOptions* fmt) {
   auto reference = Stream::adopt(g_mime_stream_substream(source, 0, -1));
   if (!reference) return false;
-  auto sink = Stream::adopt(newComparingSink(reference.get()));
+  auto sink = newComparingSink(reference.get());
   return g_mime_object_write_to_stream(object, fmt, sink.get()) >= 0 &&
          g_mime_stream_flush(sink.get()) >= 0 && comparedEqual(sink.get());
 }
@@ -460,9 +462,9 @@ constexpr gint64 kInMemoryCopyLimit = 64 * 1024;
 // The content of an added file, copied into an unnamed temporary file: the caller may delete or
 // change the file right after adding it, as Outlook allows, and memory stays flat.
 Stream privateCopy(const std::filesystem::path& file) {
-  int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
-  auto source = Stream::adopt(newFileReader(in, true));
+  linux_::Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
+  auto source = newFileReader(std::move(in));
   // A small file (a comment, a card) is simply kept in memory.
   if (g_mime_stream_length(source.get()) <= kInMemoryCopyLimit) {
     auto copy = Stream::adopt(g_mime_stream_mem_new());
@@ -471,59 +473,19 @@ Stream privateCopy(const std::filesystem::path& file) {
     g_mime_stream_reset(copy.get());
     return copy;
   }
-  int out = ::open(g_get_tmp_dir(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (out < 0) {  // a file system without unnamed files: name it and unlink it at once
+  linux_::Fd out(::open(g_get_tmp_dir(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!out) {  // a file system without unnamed files: name it and unlink it at once
     std::string name = std::string(g_get_tmp_dir()) + "/quillbox-attachment-XXXXXX";
-    out = ::mkostemp(name.data(), O_CLOEXEC);
-    if (out < 0) throwErrno(errno, "Cannot create a temporary file");
+    out.reset(::mkostemp(name.data(), O_CLOEXEC));
+    if (!out) throwErrno(errno, "Cannot create a temporary file");
     ::unlink(name.c_str());
   }
-  auto copy = Stream::adopt(newFileWriter(out, false));
+  auto copy = newFileWriter(out.get());
   if (g_mime_stream_write_to_stream(source.get(), copy.get()) < 0 ||
       g_mime_stream_flush(copy.get()) < 0) {
-    int err = errno ? errno : EIO;
-    ::close(out);
-    throwErrno(err, "Cannot copy " + file.string());
+    throwErrno(errno ? errno : EIO, "Cannot copy " + file.string());
   }
-  return Stream::adopt(newFileReader(out, true));
-}
-
-// Writes a file the way a crash cannot spoil: the content goes to a fresh name beside the
-// target, created exclusively and never through a link, is synced, and is renamed over the
-// target; the folder is synced so that the rename lasts. Whatever sat at the target (a link
-// planted there included) is replaced, never followed, and a half-written file never carries
-// the target's name.
-void writeFileAtomically(const std::filesystem::path& target,
-                         const std::function<void(int fd)>& write, const std::string& what) {
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    GChars random(g_uuid_string_random());
-    temporary = (folder / (".~qb-" + std::string(random.get()) + ".part")).string();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) throwErrno(errno, what);
-  }
-  if (fd < 0) throwErrno(EEXIST, what);
-  try {
-    write(fd);
-    if (::fsync(fd) != 0) throwErrno(errno, what);
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) throwErrno(errno, what);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) throwErrno(errno, what);
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) throwErrno(errno, what);
-  int synced = ::fsync(dir);
-  int err = errno;
-  ::close(dir);
-  if (synced != 0) throwErrno(err, what);
+  return newFileReader(std::move(out));
 }
 
 }  // namespace
@@ -731,12 +693,12 @@ GMimeNewLineFormat newlineOf(GMimeStream* stream) {
 
 MimeMessage MimeMessage::parseFile(const std::filesystem::path& file) {
   ensureGMime();
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
+  linux_::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
   auto impl = std::make_unique<Impl>();
-  impl->source = Stream::adopt(newFileReader(fd, true));
   struct stat st {};
-  if (::fstat(fd, &st) == 0) impl->sourceFile = std::pair(st.st_dev, st.st_ino);
+  if (::fstat(fd.get(), &st) == 0) impl->sourceFile = std::pair(st.st_dev, st.st_ino);
+  impl->source = newFileReader(std::move(fd));
   return parse(std::move(impl));
 }
 
@@ -1057,7 +1019,7 @@ void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path&
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
   if (exists) impl_->refuseOwnPath(existing, what);
   auto write = [&](int fd) {
-    auto out = writableFd(fd, false);
+    auto out = writableFd(fd);
     ssize_t written = 0;
     errno = 0;
     if (GMIME_IS_MESSAGE_PART(object)) {
@@ -1073,14 +1035,14 @@ void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path&
   };
   // A pipe or a device (the command line's standard output) is written as it is.
   if (exists && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode))) {
-    int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) throwErrno(errno, what);
-    auto owner = writableFd(fd, true);
-    write(fd);
+    linux_::Fd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) throwErrno(errno, what);
+    write(fd.get());
     return;
   }
   Impl::ReadingFile reading{*impl_};
-  writeFileAtomically(target, write, what);
+  // A saved attachment gets the permissions the user's umask gives new files.
+  linux_::replaceAtomically(target, write, 0666);
 }
 
 void MimeMessage::removeAttachment(std::size_t index) {
@@ -1125,25 +1087,9 @@ void MimeMessage::addAttachment(const std::filesystem::path& file, std::size_t p
   impl_->changed();
 }
 
-// The file appears complete or not at all: written beside the target under a hidden name,
-// synced, then renamed over it.
+// The file appears complete or not at all.
 void MimeMessage::writeTo(const std::filesystem::path& file) const {
-  std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
-  std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) throwErrno(errno, "Cannot write " + file.string());
-  try {
-    writeTo(fd);
-    if (::fsync(fd) < 0) throwErrno(errno, "Cannot write " + file.string());
-    if (::close(std::exchange(fd, -1)) < 0) throwErrno(errno, "Cannot write " + file.string());
-    if (::rename(temp.c_str(), file.c_str()) < 0) {
-      throwErrno(errno, "Cannot write " + file.string());
-    }
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
+  linux_::replaceAtomically(file, [this](int fd) { writeTo(fd); });
 }
 
 void MimeMessage::writeTo(int fd) const {
@@ -1154,7 +1100,7 @@ void MimeMessage::writeTo(int fd) const {
   }
   impl_->refuseOwnFile(fd, "Cannot write the message");
   Impl::ReadingFile reading{*impl_};
-  auto out = writableFd(fd, false);
+  auto out = writableFd(fd);
   ssize_t written;
   if (!impl_->modified && impl_->source) {
     g_mime_stream_reset(impl_->source.get());
