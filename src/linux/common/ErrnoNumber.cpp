@@ -37,4 +37,13 @@ std::string errorTextOf(int errnoValue) {
   return isDiskFull(errnoValue) ? "Disk full (" + reason + ")" : reason;
 }
 
+PlatformError errnoError(int errnoValue, const std::string& what) {
+  return PlatformError(errorNumberOf(errnoValue), what + ": " + errorTextOf(errnoValue));
+}
+
+PlatformError errnoError(int errnoValue, const std::string& what, ErrorNumber whenMissing) {
+  const ErrorNumber number = errnoValue == ENOENT ? whenMissing : errorNumberOf(errnoValue);
+  return PlatformError(number, what + ": " + errorTextOf(errnoValue));
+}
+
 }  // namespace qb::linux_

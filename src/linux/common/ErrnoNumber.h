@@ -16,4 +16,10 @@ ErrorNumber errorNumberOf(int errnoValue);
 // disk or the quota is used up, so that the user reads what to do about it.
 std::string errorTextOf(int errnoValue);
 
+// The error to throw for a failed system call: "`what`: reason" with the number above. The
+// second form gives `whenMissing` for ENOENT, for callers that know what is missing (the folder
+// of a file to be created is ErrPathNotFound).
+PlatformError errnoError(int errnoValue, const std::string& what);
+PlatformError errnoError(int errnoValue, const std::string& what, ErrorNumber whenMissing);
+
 }  // namespace qb::linux_

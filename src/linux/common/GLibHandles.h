@@ -75,6 +75,7 @@ class GCharPtr {
   GCharPtr& operator=(const GCharPtr&) = delete;
   ~GCharPtr() { g_free(text_); }
   const gchar* get() const { return text_; }
+  explicit operator bool() const { return text_ != nullptr; }
 
  private:
   gchar* text_;

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "linux/maildir/FileOps.h"
+#include "linux/common/WriteAll.h"
 
 namespace qb::maildir {
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = kStreamBlockSize;
 
 // Block buffers let go of by readers, for the next reader: a fresh buffer of this size costs a
 // page fault per page when it is first filled.
@@ -43,17 +43,13 @@ struct Blocks {
     bool holds(gint64 at) const { return at >= start && at < start + static_cast<gint64>(length); }
   };
 
-  int fd = -1;
-  bool owner = false;
+  linux_::Fd fd;
   gint64 size = 0;
   Block blocks[2];
   unsigned long clock = 0;
   int refs = 1;
 
-  ~Blocks() {
-    release();
-    if (owner && fd >= 0) ::close(fd);
-  }
+  ~Blocks() { release(); }
 
   void release() {
     for (Block& b : blocks) {
@@ -79,10 +75,10 @@ struct Blocks {
       b.used = ++clock;
       return static_cast<ssize_t>(n);
     }
-    if (len >= kBlockSize) return pread(fd, to, len, at);  // no point in going through a block
+    if (len >= kBlockSize) return pread(fd.get(), to, len, at);  // no use going through a block
     Block& b = blocks[0].used <= blocks[1].used ? blocks[0] : blocks[1];
     if (b.data.empty()) b.data = takeBuffer();
-    ssize_t n = pread(fd, b.data.data(), kBlockSize, at);
+    ssize_t n = pread(fd.get(), b.data.data(), kBlockSize, at);
     if (n <= 0) {
       b.length = 0;
       return n;
@@ -96,9 +92,9 @@ struct Blocks {
 }  // namespace
 }  // namespace qb::maildir
 
+using qb::linux_::writeFully;
 using qb::maildir::Blocks;
 using qb::maildir::kBlockSize;
-using qb::maildir::writeFully;
 
 extern "C" {
 
@@ -113,7 +109,6 @@ struct QbFileReaderClass {
 struct QbFileWriter {
   GMimeStream parent;
   int fd;
-  gboolean owner;
   std::vector<char>* buffer;
 };
 struct QbFileWriterClass {
@@ -273,9 +268,6 @@ ssize_t writerWrite(GMimeStream* stream, const char* buf, size_t len) {
 int writerClose(GMimeStream* stream) {
   auto* self = reinterpret_cast<QbFileWriter*>(stream);
   int flushed = writerFlush(stream);
-  if (self->owner && self->fd >= 0) {
-    if (::close(self->fd) != 0) flushed = -1;
-  }
   self->fd = -1;
   return flushed;
 }
@@ -315,7 +307,6 @@ void makeWriteOnly(GMimeStreamClass* s) {
 
 void qb_file_writer_init(QbFileWriter* self) {
   self->fd = -1;
-  self->owner = FALSE;
   self->buffer = new std::vector<char>();
   self->buffer->reserve(kBlockSize);
 }
@@ -323,7 +314,6 @@ void qb_file_writer_init(QbFileWriter* self) {
 // Whatever was not flushed is dropped: every writer flushes and checks the result itself.
 void writerFinalize(GObject* object) {
   auto* self = reinterpret_cast<QbFileWriter*>(object);
-  if (self->owner && self->fd >= 0) ::close(self->fd);
   delete self->buffer;
   self->buffer = nullptr;
   G_OBJECT_CLASS(qb_file_writer_parent_class)->finalize(object);
@@ -394,15 +384,14 @@ void qb_comparing_sink_class_init(QbComparingSinkClass* klass) {
 
 namespace qb::maildir {
 
-GMimeStream* newFileReader(int fd, bool owner) {
+StreamRef newFileReader(linux_::Fd fd) {
   auto* self = static_cast<QbFileReader*>(g_object_new(qb_file_reader_get_type(), nullptr));
   self->blocks = new Blocks();
-  self->blocks->fd = fd;
-  self->blocks->owner = owner;
   struct stat st {};
-  if (::fstat(fd, &st) == 0) self->blocks->size = st.st_size;
+  if (::fstat(fd.get(), &st) == 0) self->blocks->size = st.st_size;
+  self->blocks->fd = std::move(fd);
   g_mime_stream_construct(GMIME_STREAM(self), 0, -1);
-  return GMIME_STREAM(self);
+  return StreamRef::adopt(GMIME_STREAM(self));
 }
 
 void releaseBlocks(GMimeStream* reader) {
@@ -410,19 +399,18 @@ void releaseBlocks(GMimeStream* reader) {
   reinterpret_cast<QbFileReader*>(reader)->blocks->release();
 }
 
-GMimeStream* newFileWriter(int fd, bool owner) {
+StreamRef newFileWriter(int fd) {
   auto* self = static_cast<QbFileWriter*>(g_object_new(qb_file_writer_get_type(), nullptr));
   self->fd = fd;
-  self->owner = owner ? TRUE : FALSE;
   g_mime_stream_construct(GMIME_STREAM(self), 0, -1);
-  return GMIME_STREAM(self);
+  return StreamRef::adopt(GMIME_STREAM(self));
 }
 
-GMimeStream* newComparingSink(GMimeStream* reference) {
+StreamRef newComparingSink(GMimeStream* reference) {
   auto* self = static_cast<QbComparingSink*>(g_object_new(qb_comparing_sink_get_type(), nullptr));
   self->reference = GMIME_STREAM(g_object_ref(reference));
   g_mime_stream_construct(GMIME_STREAM(self), 0, -1);
-  return GMIME_STREAM(self);
+  return StreamRef::adopt(GMIME_STREAM(self));
 }
 
 bool comparedEqual(GMimeStream* sink) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/platform/Error.h"
-#include "linux/maildir/FileOps.h"
+#include "linux/common/DurableFile.h"
 
 namespace qb::maildir {
 
@@ -56,7 +56,7 @@ void IdentityIndex::record(const std::string& entryId, const IdentityEntry& entr
   std::string line = entryId + "\t" + entry.folder + "\t" + entry.base;
   if (!entry.replacedBase.empty()) line += "\t" + entry.replacedBase;
   line += "\n";
-  appendDurably(file_, line);
+  linux_::appendDurably(file_, line);
   apply(entryId, entry);
 }
 
@@ -73,7 +73,7 @@ void IdentityIndex::compact() {
     entry.replacedBase.clear();
     text += id + "\t" + entry.folder + "\t" + entry.base + "\n";
   }
-  replaceDurably(file_, text);
+  linux_::replaceAtomically(file_, text);
 }
 
 std::string hexEncode(const std::string& bytes) {

@@ -1,6 +1,5 @@
-#include <fstream>
-
 #include "host/platform/Error.h"
+#include "linux/common/DurableFile.h"
 #include "linux/maildir/MaildirMailItem.h"
 
 // Saving a mail as a file in one of Outlook's formats.
@@ -9,6 +8,9 @@ namespace qb::maildir {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A saved mail gets the permissions the user's umask gives new files.
+constexpr mode_t kUserFileMode = 0666;
 
 std::string rtfOf(const std::string& text) {
   std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Calibri;}}\\f0 ";
@@ -55,15 +57,11 @@ void MaildirMailItem::SaveAs(const std::string& path, int type) {
   if (type == ol::olTXT || type == ol::olRTF) {
     std::string text =
         "From:\t" + SenderName() + "\nTo:\t" + To() + "\nSubject:\t" + Subject() + "\n\n" + Body();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << (type == ol::olRTF ? rtfOf(text) : text);
-    if (!out.flush()) throw PlatformError(ErrPathAccess, "Path/File access error: " + path);
+    linux_::replaceAtomically(path, type == ol::olRTF ? rtfOf(text) : text, kUserFileMode);
   } else if (type == ol::olHTML) {
     std::string html = HTMLBody();
     if (html.empty()) html = htmlFromPlainText(Body());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << html;
-    if (!out.flush()) throw PlatformError(ErrPathAccess, "Path/File access error: " + path);
+    linux_::replaceAtomically(path, html, kUserFileMode);
   } else {
     // The message format here is RFC 5322; .msg and .mht names get the same bytes.
     view().writeTo(fs::path(path));

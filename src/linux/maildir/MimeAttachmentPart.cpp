@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "linux/common/Fd.h"
 #include "linux/maildir/MimeInternals.h"
 
 namespace qb::maildir::mime {
@@ -114,9 +115,9 @@ constexpr gint64 kInMemoryCopyLimit = 64 * 1024;
 // The content of an added file, copied into an unnamed temporary file: the caller may delete or
 // change the file right after adding it, as Outlook allows, and memory stays flat.
 Stream privateCopy(const std::filesystem::path& file) {
-  int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
-  auto source = Stream::adopt(newFileReader(in, true));
+  linux_::Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
+  auto source = newFileReader(std::move(in));
   // A small file (a comment, a card) is simply kept in memory.
   if (g_mime_stream_length(source.get()) <= kInMemoryCopyLimit) {
     auto copy = Stream::adopt(g_mime_stream_mem_new());
@@ -125,21 +126,19 @@ Stream privateCopy(const std::filesystem::path& file) {
     g_mime_stream_reset(copy.get());
     return copy;
   }
-  int out = ::open(g_get_tmp_dir(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (out < 0) {  // a file system without unnamed files: name it and unlink it at once
+  linux_::Fd out(::open(g_get_tmp_dir(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!out) {  // a file system without unnamed files: name it and unlink it at once
     std::string name = std::string(g_get_tmp_dir()) + "/quillbox-attachment-XXXXXX";
-    out = ::mkostemp(name.data(), O_CLOEXEC);
-    if (out < 0) throwErrno(errno, "Cannot create a temporary file");
+    out.reset(::mkostemp(name.data(), O_CLOEXEC));
+    if (!out) throwErrno(errno, "Cannot create a temporary file");
     ::unlink(name.c_str());
   }
-  auto copy = Stream::adopt(newFileWriter(out, false));
+  auto copy = newFileWriter(out.get());
   if (g_mime_stream_write_to_stream(source.get(), copy.get()) < 0 ||
       g_mime_stream_flush(copy.get()) < 0) {
-    int err = errno ? errno : EIO;
-    ::close(out);
-    throwErrno(err, "Cannot copy " + file.string());
+    throwErrno(errno ? errno : EIO, "Cannot copy " + file.string());
   }
-  return Stream::adopt(newFileReader(out, true));
+  return newFileReader(std::move(out));
 }
 
 }  // namespace

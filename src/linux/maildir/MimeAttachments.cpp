@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "linux/common/DurableFile.h"
+#include "linux/common/Fd.h"
 #include "linux/maildir/GMimeInit.h"
 #include "linux/maildir/MimeInternals.h"
 
@@ -45,44 +47,6 @@ std::string safeFileName(std::string name) {
 
 Stream nullStream() {
   return Stream::adopt(g_mime_stream_null_new());
-}
-
-// Writes a file the way a crash cannot spoil: the content goes to a fresh name beside the
-// target, created exclusively and never through a link, is synced, and is renamed over the
-// target; the folder is synced so that the rename lasts. Whatever sat at the target (a link
-// planted there included) is replaced, never followed, and a half-written file never carries
-// the target's name.
-void writeFileAtomically(const std::filesystem::path& target,
-                         const std::function<void(int fd)>& write, const std::string& what) {
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    linux_::GCharPtr random(g_uuid_string_random());
-    temporary = (folder / (".~qb-" + std::string(random.get()) + ".part")).string();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) throwErrno(errno, what);
-  }
-  if (fd < 0) throwErrno(EEXIST, what);
-  try {
-    write(fd);
-    if (::fsync(fd) != 0) throwErrno(errno, what);
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) throwErrno(errno, what);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) throwErrno(errno, what);
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) throwErrno(errno, what);
-  int synced = ::fsync(dir);
-  int err = errno;
-  ::close(dir);
-  if (synced != 0) throwErrno(err, what);
 }
 
 }  // namespace
@@ -193,7 +157,7 @@ void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path&
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
   if (exists) impl_->refuseOwnPath(existing, what);
   auto write = [&](int fd) {
-    auto out = writableFd(fd, false);
+    auto out = writableFd(fd);
     ssize_t written = 0;
     errno = 0;
     if (GMIME_IS_MESSAGE_PART(object)) {
@@ -209,14 +173,14 @@ void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path&
   };
   // A pipe or a device (the command line's standard output) is written as it is.
   if (exists && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode))) {
-    int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) throwErrno(errno, what);
-    auto owner = writableFd(fd, true);
-    write(fd);
+    linux_::Fd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) throwErrno(errno, what);
+    write(fd.get());
     return;
   }
   Impl::ReadingFile reading{*impl_};
-  writeFileAtomically(target, write, what);
+  // A saved attachment gets the permissions the user's umask gives new files.
+  linux_::replaceAtomically(target, write, 0666);
 }
 
 void MimeMessage::removeAttachment(std::size_t index) {

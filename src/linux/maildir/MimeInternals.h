@@ -38,10 +38,11 @@ using ParserOptions = std::unique_ptr<GMimeParserOptions, ParserOptionsFree>;
 
 // A missing file we are to read is "File not found"; a missing folder we are to write into is
 // "Path not found".
-[[noreturn]] void throwErrno(int err, const std::string& what, long whenMissing = ErrPathNotFound);
+[[noreturn]] void throwErrno(int err, const std::string& what,
+                             ErrorNumber whenMissing = ErrPathNotFound);
 
 // Files, pipes and terminals alike: the writer never seeks.
-Stream writableFd(int fd, bool owner);
+Stream writableFd(int fd);
 
 // What a part says about itself (MimeParts.cpp).
 std::string lowerAscii(std::string s);

@@ -15,7 +15,9 @@
 #include <mutex>
 
 #include "host/platform/Error.h"
+#include "linux/common/DurableFile.h"
 #include "linux/common/ErrnoNumber.h"
+#include "linux/common/Fd.h"
 #include "linux/common/GLibHandles.h"
 #include "linux/maildir/FileStreams.h"
 #include "linux/maildir/GMimeInit.h"
@@ -38,13 +40,12 @@ void ensureGMime() {
 
 namespace mime {
 
-[[noreturn]] void throwErrno(int err, const std::string& what, long whenMissing) {
-  const long number = err == ENOENT ? whenMissing : linux_::errorNumberOf(err);
-  throw PlatformError(number, what + ": " + linux_::errorTextOf(err));
+[[noreturn]] void throwErrno(int err, const std::string& what, ErrorNumber whenMissing) {
+  throw linux_::errnoError(err, what, whenMissing);
 }
 
-Stream writableFd(int fd, bool owner) {
-  return Stream::adopt(newFileWriter(fd, owner));
+Stream writableFd(int fd) {
+  return newFileWriter(fd);
 }
 
 }  // namespace mime
@@ -55,7 +56,7 @@ namespace {
 bool writesBackUnchanged(GMimeStream* source, GMimeObject* object, GMimeFormatOptions* fmt) {
   auto reference = Stream::adopt(g_mime_stream_substream(source, 0, -1));
   if (!reference) return false;
-  auto sink = Stream::adopt(newComparingSink(reference.get()));
+  auto sink = newComparingSink(reference.get());
   return g_mime_object_write_to_stream(object, fmt, sink.get()) >= 0 &&
          g_mime_stream_flush(sink.get()) >= 0 && comparedEqual(sink.get());
 }
@@ -152,12 +153,12 @@ GMimeNewLineFormat newlineOf(GMimeStream* stream) {
 
 MimeMessage MimeMessage::parseFile(const std::filesystem::path& file) {
   ensureGMime();
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
+  linux_::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
   auto impl = std::make_unique<Impl>();
-  impl->source = Stream::adopt(newFileReader(fd, true));
   struct stat st {};
-  if (::fstat(fd, &st) == 0) impl->sourceFile = std::pair(st.st_dev, st.st_ino);
+  if (::fstat(fd.get(), &st) == 0) impl->sourceFile = std::pair(st.st_dev, st.st_ino);
+  impl->source = newFileReader(std::move(fd));
   return parse(std::move(impl));
 }
 
@@ -287,25 +288,9 @@ std::optional<std::time_t> MimeMessage::date() const {
   return static_cast<std::time_t>(g_date_time_to_unix(d));
 }
 
-// The file appears complete or not at all: written beside the target under a hidden name,
-// synced, then renamed over it.
+// The file appears complete or not at all.
 void MimeMessage::writeTo(const std::filesystem::path& file) const {
-  std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
-  std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) throwErrno(errno, "Cannot write " + file.string());
-  try {
-    writeTo(fd);
-    if (::fsync(fd) < 0) throwErrno(errno, "Cannot write " + file.string());
-    if (::close(std::exchange(fd, -1)) < 0) throwErrno(errno, "Cannot write " + file.string());
-    if (::rename(temp.c_str(), file.c_str()) < 0) {
-      throwErrno(errno, "Cannot write " + file.string());
-    }
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
+  linux_::replaceAtomically(file, [this](int fd) { writeTo(fd); });
 }
 
 void MimeMessage::writeTo(int fd) const {
@@ -316,7 +301,7 @@ void MimeMessage::writeTo(int fd) const {
   }
   impl_->refuseOwnFile(fd, "Cannot write the message");
   Impl::ReadingFile reading{*impl_};
-  auto out = writableFd(fd, false);
+  auto out = writableFd(fd);
   ssize_t written;
   if (!impl_->modified && impl_->source) {
     g_mime_stream_reset(impl_->source.get());

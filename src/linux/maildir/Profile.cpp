@@ -6,7 +6,7 @@
 
 #include "host/platform/Error.h"
 #include "host/platform/OutlookFolders.h"
-#include "linux/maildir/FileOps.h"
+#include "linux/common/DurableFile.h"
 
 namespace qb::maildir {
 namespace {
@@ -139,7 +139,7 @@ std::string profileText(const Profile& p) {
 
 void saveProfile(const Profile& p, const fs::path& file) {
   fs::create_directories(file.parent_path());
-  replaceDurably(file, profileText(p));
+  linux_::replaceAtomically(file, profileText(p));
 }
 
 Profile loadProfile(const fs::path& file) {
@@ -148,7 +148,7 @@ Profile loadProfile(const fs::path& file) {
     // first one written is the profile, and every command reads that one.
     Profile p = defaultProfile();
     fs::create_directories(file.parent_path());
-    if (createDurably(file, profileText(p))) return p;
+    if (linux_::createAtomically(file, profileText(p))) return p;
   }
   std::ifstream in(file);
   if (!in) throw PlatformError(ErrPathAccess, "Path/File access error: " + file.string());

@@ -17,7 +17,9 @@
 
 #include "host/platform/Error.h"
 #include "linux/common/ErrnoNumber.h"
-#include "linux/maildir/FileOps.h"
+#include "linux/common/Fd.h"
+#include "linux/common/GLibHandles.h"
+#include "linux/common/WriteAll.h"
 
 namespace qb::maildir {
 
@@ -25,20 +27,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-using GChars = std::unique_ptr<char, GFree>;
+using linux_::Fd;
+using linux_::GCharPtr;
+using linux_::GErrorPtr;
 
 // A folder only this user can enter; the converter works in it and it goes with everything in it.
 class PrivateFolder {
  public:
   PrivateFolder() {
-    GError* error = nullptr;
-    GChars path(g_dir_make_tmp("quillbox-rtf-XXXXXX", &error));  // created with mode 0700
+    GErrorPtr error;
+    GCharPtr path(g_dir_make_tmp("quillbox-rtf-XXXXXX", error.out()));  // created with mode 0700
     if (!path) {
-      std::string what = error ? error->message : "unknown error";
-      g_clear_error(&error);
+      std::string what = error ? error.message() : "unknown error";
       throw PlatformError(ErrPathAccess, "Cannot create a temporary folder: " + what);
     }
     path_ = path.get();
@@ -56,18 +56,17 @@ class PrivateFolder {
 };
 
 [[noreturn]] void fail(const std::string& what) {
-  const int err = errno;
-  throw PlatformError(linux_::errorNumberOf(err), what + ": " + linux_::errorTextOf(err));
+  throw linux_::errnoError(errno, what);
 }
 
 Fd createFile(const fs::path& path) {
   Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) fail("Cannot create " + path.string());
+  if (!fd) fail("Cannot create " + path.string());
   return fd;
 }
 
-void writeAll(int fd, const std::string& bytes, const fs::path& path) {
-  if (!writeFully(fd, bytes.data(), bytes.size())) fail("Cannot write " + path.string());
+void writeAndRewind(int fd, const std::string& bytes, const fs::path& path) {
+  linux_::writeAll(fd, bytes, "Cannot write " + path.string());
   if (::lseek(fd, 0, SEEK_SET) < 0) fail("Cannot read " + path.string());
 }
 
@@ -361,7 +360,7 @@ std::string stripActiveContent(const std::string& html) {
 }
 
 std::string rtfToHtml(const std::string& rtf, std::chrono::milliseconds timeout) {
-  GChars program(g_find_program_in_path("unrtf"));
+  GCharPtr program(g_find_program_in_path("unrtf"));
   if (!program) {
     throw PlatformError(ErrFileNotFound,
                         "Rich text cannot be converted: the program unrtf is not installed "
@@ -374,19 +373,18 @@ std::string rtfToHtml(const std::string& rtf, std::chrono::milliseconds timeout)
   Fd input = createFile(inputPath);
   Fd output = createFile(outputPath);
   Fd errors = createFile(errorPath);
-  writeAll(input.get(), rtf, inputPath);
+  writeAndRewind(input.get(), rtf, inputPath);
 
   // Pictures would be written as files beside the document; the body keeps only its text.
   std::string programPath = program.get();
   std::array<char*, 4> argv = {programPath.data(), const_cast<char*>("--html"),
                                const_cast<char*>("--nopict"), nullptr};
   GPid pid = 0;
-  GError* error = nullptr;
+  GErrorPtr error;
   if (!g_spawn_async_with_fds(work.path().c_str(), argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
                               nullptr, nullptr, &pid, input.get(), output.get(), errors.get(),
-                              &error)) {
-    std::string what = error ? error->message : "unknown error";
-    g_clear_error(&error);
+                              error.out())) {
+    std::string what = error ? error.message() : "unknown error";
     throw PlatformError(ErrPathAccess, "Cannot run unrtf: " + what);
   }
   int status = waitFor(pid, timeout);

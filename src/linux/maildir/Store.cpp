@@ -11,6 +11,7 @@
 
 #include "host/platform/Error.h"
 #include "host/platform/OutlookFolders.h"
+#include "linux/common/DurableFile.h"
 #include "linux/maildir/FileOps.h"
 #include "linux/maildir/MaildirFileName.h"
 #include "linux/maildir/MaildirNames.h"
@@ -45,9 +46,9 @@ std::string readStoreId(const fs::path& root) {
   try {
     // Another process opening the new store at the same moment may write its id first; every
     // process must use the one id that stays.
-    if (createDurably(file, id + "\n")) return id;
+    if (linux_::createAtomically(file, id + "\n")) return id;
     if (std::string other = stored(); !other.empty()) return other;
-    replaceDurably(file, id + "\n");  // an empty file left from an older version
+    linux_::replaceAtomically(file, id + "\n");  // an empty file left from an older version
   } catch (const PlatformError&) {
     // A read-only store still needs a stable id; its path is the best one it has.
     return hexEncode(root.string());

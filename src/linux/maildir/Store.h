@@ -171,13 +171,15 @@ class Store {
 
  private:
   void step(SaveStep s) const;
-  // The file-system steps that follow renames by another program: a hard link to the message
-  // under the name `targetFor` makes of its current flags; the original removed under its
-  // current name (never `keep`), giving the flags it had then (nullopt: it was gone already);
-  // and the written file renamed to carry those flags when they changed meanwhile.
-  MessageFile linkCurrent(const MessageFile& file,
+  // The file-system steps that follow renames by another program: the message renamed to the
+  // name `targetFor` makes of its current flags, never over an existing name (`linked` when the
+  // file system could only link it there, and the original still waits for unlinkCurrent); the
+  // original removed under its current name (never `keep`), giving the flags it had then
+  // (nullopt: it was gone already); and the written file renamed to carry those flags when they
+  // changed meanwhile.
+  MessageFile moveCurrent(const MessageFile& file,
                           const std::function<std::filesystem::path(const std::string&)>& targetFor,
-                          std::filesystem::path& target) const;
+                          std::filesystem::path& target, bool& linked) const;
   std::optional<std::string> unlinkCurrent(const MessageFile& original,
                                            const std::filesystem::path& keep) const;
   // current(), passing over the file `skip` (a new file of the same identity).

@@ -6,6 +6,7 @@
 
 #include "host/platform/Error.h"
 #include "host/platform/OutlookFolders.h"
+#include "linux/common/SyncDirectory.h"
 #include "linux/maildir/FileOps.h"
 #include "linux/maildir/MaildirNames.h"
 
@@ -64,7 +65,7 @@ void Store::ensureFolder(const std::string& folder) {
   if (folderExists(folder)) return;
   makeMaildirDirs(folderDir(folder));
   std::ofstream(folderDir(folder) / "maildirfolder");
-  syncDirectory(config_.path);
+  linux_::syncDirectory(config_.path);
 }
 
 std::string Store::createFolder(const std::string& parent, const std::string& name) {
@@ -98,7 +99,7 @@ void Store::deleteFolder(const std::string& folder, bool permanently) {
       throw PlatformError(ErrFileExists, "The folder already exists: " + target);
     fs::rename(folderDir(candidate), folderDir(target));
   }
-  syncDirectory(config_.path);
+  linux_::syncDirectory(config_.path);
 }
 
 std::string Store::displayName(const std::string& folder) const {

@@ -14,11 +14,13 @@
 
 #include "host/platform/Error.h"
 #include "linux/common/ErrnoNumber.h"
-#include "linux/maildir/FileOps.h"
+#include "linux/common/Fd.h"
 
 namespace qb::maildir {
 
 namespace fs = std::filesystem;
+
+using linux_::Fd;
 
 namespace {
 

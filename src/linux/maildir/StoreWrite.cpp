@@ -4,6 +4,10 @@
 #include <optional>
 
 #include "host/platform/Error.h"
+#include "linux/common/DurableFile.h"
+#include "linux/common/ErrnoNumber.h"
+#include "linux/common/RenameNoReplace.h"
+#include "linux/common/SyncDirectory.h"
 #include "linux/maildir/FileOps.h"
 #include "linux/maildir/MaildirFileName.h"
 #include "linux/maildir/MimeMessage.h"
@@ -12,6 +16,11 @@
 namespace qb::maildir {
 
 namespace fs = std::filesystem;
+
+using linux_::renameNoReplace;
+using linux_::RenameOutcome;
+using linux_::syncDirectory;
+using linux_::writeNewFile;
 
 namespace {
 
@@ -87,13 +96,24 @@ MessageFile Store::addNew(const std::string& folder, MimeMessage& message, const
   return written;
 }
 
-MessageFile Store::linkCurrent(const MessageFile& file,
+MessageFile Store::moveCurrent(const MessageFile& file,
                                const std::function<fs::path(const std::string&)>& targetFor,
-                               fs::path& target) const {
+                               fs::path& target, bool& linked) const {
   MessageFile from = file;
   for (int attempt = 0; attempt < 3; ++attempt) {
     target = targetFor(from.flags);
-    if (linkNoReplace(from.path, target)) return from;
+    switch (linux_::tryRenameNoReplace(from.path, target)) {
+      case RenameOutcome::Renamed:
+        linked = false;
+        return from;
+      case RenameOutcome::Linked:
+        linked = true;
+        return from;
+      case RenameOutcome::TargetExists:
+        throw linux_::errnoError(EEXIST, "Cannot rename, target exists: " + target.string());
+      case RenameOutcome::SourceGone:
+        break;
+    }
     std::optional<MessageFile> again = current(from);
     if (!again) break;
     from = *again;
@@ -118,12 +138,17 @@ MessageFile Store::carryFlags(const fs::path& written, const std::string& flags)
   MaildirFileName name = MaildirFileName::parse(written.filename().string());
   if (name.flags == flags) return messageFileOf(written);
   fs::path renamed = written.parent_path() / (name.base + ":2," + flags);
-  // Another program that renamed the new file itself already gave it the flags it wanted.
-  if (::rename(written.c_str(), renamed.c_str()) != 0) {
-    if (auto now = current(messageFileOf(written))) return *now;
-    return messageFileOf(written);
+  RenameOutcome outcome = RenameOutcome::SourceGone;
+  try {
+    outcome = linux_::tryRenameNoReplace(written, renamed);
+  } catch (const PlatformError&) {
   }
-  return messageFileOf(renamed);
+  if (outcome == RenameOutcome::Linked) unlinkIfPresent(written);
+  if (outcome == RenameOutcome::Renamed || outcome == RenameOutcome::Linked)
+    return messageFileOf(renamed);
+  // Another program that renamed the new file itself already gave it the flags it wanted.
+  if (auto now = current(messageFileOf(written))) return *now;
+  return messageFileOf(written);
 }
 
 MessageFile Store::move(const std::string& from, const MessageFile& file,
@@ -139,14 +164,17 @@ MessageFile Store::move(const std::string& from, const MessageFile& file,
   index_.record(entryId, {to, base, ""});
   fs::path target;
   MessageFile source;
+  bool linked = false;
   try {
-    source = linkCurrent(
-        file, [&](const std::string& flags) { return cur / (base + ":2," + flags); }, target);
+    source = moveCurrent(
+        file, [&](const std::string& flags) { return cur / (base + ":2," + flags); }, target,
+        linked);
   } catch (const PlatformError&) {
     index_.record(entryId, {from, file.base, ""});
     throw;
   }
-  std::optional<std::string> flags = unlinkCurrent(source, target);
+  std::optional<std::string> flags =
+      linked ? unlinkCurrent(source, target) : std::optional(source.flags);
   syncDirectory(cur);
   syncDirectory(source.path.parent_path());
   parsed_.forget(file.path);
@@ -174,8 +202,10 @@ MessageFile Store::setFlags(const std::string& folder, const MessageFile& file,
   if (auto now = current(file)) source = *now;
   if (targetFor(source.flags) == source.path) return source;
   fs::path target;
-  source = linkCurrent(source, targetFor, target);
-  std::optional<std::string> left = unlinkCurrent(source, target);
+  bool linked = false;
+  source = moveCurrent(source, targetFor, target, linked);
+  std::optional<std::string> left =
+      linked ? unlinkCurrent(source, target) : std::optional(source.flags);
   syncDirectory(cur);
   parsed_.forget(file.path);
   parsed_.forget(source.path);

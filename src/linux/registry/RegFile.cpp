@@ -1,16 +1,12 @@
 #include "linux/registry/RegFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "host/platform/Error.h"
-#include "linux/common/ErrnoNumber.h"
+#include "linux/common/DurableFile.h"
 #include "linux/registry/SqliteRegistry.h"
 #include "linux/registry/Text.h"
 
@@ -445,30 +441,7 @@ std::string exportRegFile(Registry& registry, RegRoot root, const std::string& k
 
 void exportRegFile(Registry& registry, RegRoot root, const std::string& key,
                    const std::filesystem::path& file) {
-  const std::string bytes = exportRegFile(registry, root, key);
-  std::string tmp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) {
-    const int why = errno;
-    throw PlatformError(linux_::errorNumberOf(why),
-                        "Could not write " + file.string() + ": " + linux_::errorTextOf(why));
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-  const int err = errno;
-  ::close(fd);
-  if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
-    const int why = ok ? errno : err;
-    ::unlink(tmp.c_str());
-    throw PlatformError(linux_::errorNumberOf(why),
-                        "Could not write " + file.string() + ": " + linux_::errorTextOf(why));
-  }
+  linux_::replaceAtomically(file, exportRegFile(registry, root, key));
 }
 
 }  // namespace qb::registry

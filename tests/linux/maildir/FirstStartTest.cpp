@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "linux/maildir/FileOps.h"
+#include "linux/common/DurableFile.h"
 #include "linux/maildir/Profile.h"
 #include "linux/maildir/Store.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace qb::maildir {
@@ -61,7 +62,8 @@ std::vector<std::string> leftovers(const fs::path& folder) {
 }
 
 // Commands started together on a fresh profile each find the profile and the store missing and
-// create them: every one succeeds, and all end with the same profile and the same store id.
+// create them: every one succeeds, all end with the same profile and the same store id, and
+// none of them ever reads a host.ini that another one has only half written.
 TEST(FirstStart, ConcurrentFirstStartsAgreeOnProfileAndStoreId) {
   for (int round = 0; round < 5; ++round) {
     test::TempDir home;
@@ -75,8 +77,9 @@ TEST(FirstStart, ConcurrentFirstStartsAgreeOnProfileAndStoreId) {
       StoreConfig config = profile.stores.at(0);
       config.path = root;
       Store store(config, profile.languageId);
-      test::writeFile(results / std::to_string(i),
-                      profile.stores.at(0).path.string() + "\n" + store.storeId() + "\n");
+      test::writeFile(results / std::to_string(i), test::readFile(ini) + "\n" +
+                                                       profile.stores.at(0).path.string() + "\n" +
+                                                       store.storeId() + "\n");
       return 0;
     });
     ::unsetenv("XDG_DATA_HOME");
@@ -84,23 +87,53 @@ TEST(FirstStart, ConcurrentFirstStartsAgreeOnProfileAndStoreId) {
     std::set<std::string> seen;
     for (int i = 0; i < 8; ++i) seen.insert(test::readFile(results / std::to_string(i)));
     EXPECT_EQ(seen.size(), 1u) << "round " << round << ": " << *seen.begin();
+    EXPECT_EQ(seen.begin()->rfind(test::readFile(ini) + "\n", 0), 0u) << *seen.begin();
+    EXPECT_NE(test::readFile(ini).find("\n[store]\n"), std::string::npos) << test::readFile(ini);
     EXPECT_EQ(loadProfile(ini).stores.at(0).path, home / "data/quillbox/Mail");
     EXPECT_EQ(leftovers(ini.parent_path()), std::vector<std::string>{});
     EXPECT_EQ(leftovers(root), std::vector<std::string>{});
   }
 }
 
-TEST(FirstStart, CreateDurablyKeepsTheFirstFileAndReplaceDurablyUsesFreshTemporaries) {
+// A first start or a profile change that dies while host.ini is written (here: at the first
+// write) leaves no empty or torn host.ini: the next start finds no profile or the old one.
+TEST(FirstStart, ACrashWhileWritingTheProfileLeavesNoTornProfile) {
+  test::TempDir home;
+  const fs::path ini = home / "config/quillbox/host.ini";
+  ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  auto crashingWhile = [](auto work) {
+    return qb::test::inChild([&] {
+      if (!qb::test::filterSystemCalls({SYS_write, SYS_writev, SYS_pwrite64},
+                                       SECCOMP_RET_KILL_PROCESS))
+        return 10;
+      work();
+      return 0;
+    });
+  };
+  EXPECT_EQ(crashingWhile([&] { loadProfile(ini); }), -1);
+  EXPECT_FALSE(fs::exists(ini)) << test::readFile(ini);
+  const Profile first = loadProfile(ini);
+  const std::string written = test::readFile(ini);
+  ASSERT_NE(written.find("\n[store]\n"), std::string::npos) << written;
+
+  Profile changed = first;
+  changed.name = "changed";
+  EXPECT_EQ(crashingWhile([&] { saveProfile(changed, ini); }), -1);
+  EXPECT_EQ(test::readFile(ini), written);
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(FirstStart, CreateKeepsTheFirstFileAndReplaceUsesFreshTemporaries) {
   test::TempDir dir;
   const fs::path file = dir / "settings.ini";
-  EXPECT_TRUE(createDurably(file, "first\n"));
-  EXPECT_FALSE(createDurably(file, "second\n"));
+  EXPECT_TRUE(linux_::createAtomically(file, "first\n"));
+  EXPECT_FALSE(linux_::createAtomically(file, "second\n"));
   EXPECT_EQ(test::readFile(file), "first\n");
 
   // A temporary left by a crashed writer under the old fixed name is no obstacle.
   test::writeFile(dir / "settings.ini.new", "stale");
   const std::vector<int> statuses = atOnce(6, [&](int i) {
-    replaceDurably(file, "writer " + std::to_string(i) + "\n");
+    linux_::replaceAtomically(file, "writer " + std::to_string(i) + "\n");
     return 0;
   });
   EXPECT_EQ(statuses, std::vector<int>(6, 0));

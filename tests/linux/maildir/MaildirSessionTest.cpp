@@ -6,6 +6,7 @@
 #include "MaildirTestStore.h"
 #include "host/platform/Error.h"
 #include "linux/maildir/MaildirUi.h"
+#include "support/SmallTmpfs.h"
 
 namespace qb::maildir::test {
 namespace {
@@ -220,6 +221,35 @@ TEST(MaildirSession, SaveAsWritesEachFormat) {
     EXPECT_NE(readFile(path).find(c.expected), std::string::npos) << c.type;
   }
   EXPECT_EQ(readFile(out / ("mail" + std::to_string(ol::olMSG))), original);
+}
+
+// Saving over an earlier copy on a full disk says that the disk is full and keeps the copy.
+TEST(MaildirSession, SaveAsOnAFullDiskKeepsTheEarlierFile) {
+  TestStore store;
+  store.deliver(mimeFixture("alternative-two-attachments.eml"), "1.M1.host:2,S");
+  auto mail =
+      asMail(store.open()->Session()->GetDefaultFolder(ol::olFolderInbox)->Items()->Item(1));
+  TempDir out;
+  qb::test::SmallTmpfs disk(out / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  for (int type : {ol::olMSG, ol::olTXT, ol::olHTML, ol::olRTF}) {
+    SCOPED_TRACE(type);
+    const std::string path = (out / "disk" / ("mail" + std::to_string(type))).string();
+    writeFile(path, "the earlier copy");
+  }
+  disk.fill();
+  for (int type : {ol::olMSG, ol::olTXT, ol::olHTML, ol::olRTF}) {
+    SCOPED_TRACE(type);
+    const std::string path = (out / "disk" / ("mail" + std::to_string(type))).string();
+    try {
+      mail->SaveAs(path, type);
+      ADD_FAILURE() << "saved on a full disk";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(e.number(), ErrDiskFull) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Disk full"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readFile(path), "the earlier copy");
+  }
 }
 
 }  // namespace
