@@ -18,26 +18,13 @@
 
 #include "forms/UserInterface.h"
 #include "linux/qt/QtUserInterface.h"
+#include "WhenShown.h"
 #include "support/TempDir.h"
 
 namespace qb::qt::test {
 namespace {
 
 using namespace forms;
-
-// Runs `person` on the modal dialog as soon as it is on screen.
-void whenShown(std::function<void(QWidget*)> person) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, person] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog || !dialog->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    person(dialog);
-  });
-  poll->start();
-}
 
 QStringList buttonTexts(QWidget* dialog) {
   QStringList texts;
