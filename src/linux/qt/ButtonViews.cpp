@@ -36,6 +36,10 @@ class LabelView : public ControlView {
   bool applyOwn(Property property) override {
     if (property != Property::Caption && property != Property::Accelerator) return false;
     const forms::Control& c = control();
+    // A placed label without a caption is a bar (a progress bar grows one): it shows its area.
+    const bool bar = c.caption().empty() && positioned();
+    label_->setAutoFillBackground(bar);
+    if (bar) label_->setBackgroundRole(QPalette::Highlight);
     label_->setText(label_->buddy() ? mnemonicText(c.caption(), c.accelerator())
                                     : toQt(c.caption()));
     return true;

@@ -166,6 +166,8 @@ void FormWindow::arrange() {
         if (container == this && view->control().kind() == forms::ControlKind::CommandButton) {
           if (!buttons) buttons = new QHBoxLayout;
           buttons->addWidget(view->widget());
+        } else if (view->control().kind() == forms::ControlKind::CommandButton) {
+          column->addWidget(view->widget(), 0, Qt::AlignLeft);  // a button as wide as its caption
         } else {
           column->addWidget(view->widget());
         }
