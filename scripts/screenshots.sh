@@ -10,10 +10,15 @@ scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target qb_qt_screenshots >/dev/null
 shots=build/default/tests/linux/qt/qb_qt_screenshots
+# A screen as large as a desktop's: Qt narrows message boxes on the small default one.
+screen=$(mktemp)
+trap 'rm -f "$screen"' EXIT
 status=0
 for dpi in 96 192; do
+  printf '{"screens":[{"name":"shots","x":0,"y":0,"width":1920,"height":1200,"logicalDpi":%d,"logicalBaseDpi":96,"dpr":1}]}\n' \
+    "$dpi" >"$screen"
   for lang in de en; do
-    QT_QPA_PLATFORM=offscreen QT_FONT_DPI=$dpi "$shots" "$out/${dpi}dpi/$lang" "$lang" \
+    QT_QPA_PLATFORM="offscreen:configfile=$screen" "$shots" "$out/${dpi}dpi/$lang" "$lang" \
       2> >(grep -v 'propagateSizeHints' >&2) || status=1
   done
 done

@@ -39,7 +39,8 @@ class LabelView : public ControlView {
     // A placed label without a caption is a bar (a progress bar grows one): it shows its area.
     const bool bar = c.caption().empty() && positioned();
     label_->setAutoFillBackground(bar);
-    if (bar) label_->setBackgroundRole(QPalette::Highlight);
+    label_->setBackgroundRole(bar ? QPalette::Highlight : QPalette::Window);
+    label_->setForegroundRole(QPalette::WindowText);
     label_->setText(label_->buddy() ? mnemonicText(c.caption(), c.accelerator())
                                     : toQt(c.caption()));
     return true;
@@ -162,25 +163,34 @@ class CommandButtonView : public ControlView {
     switch (property) {
       case Property::Caption:
       case Property::Accelerator:
-        push_->setText(mnemonicText(button_.caption(), button_.accelerator()));
+      case Property::ControlTipText:
+      case Property::Picture:
+        showFace();
         return true;
       case Property::Buttons:
         // Enter clicks the Default button; the Cancel button is the window's Escape.
         push_->setDefault(button_.isDefault());
         push_->setAutoDefault(button_.isDefault());
         return true;
-      case Property::Picture:
-        push_->setIcon(QIcon(loadPicture(button_.picture())));
-        return true;
       default:
         return false;
     }
   }
   std::vector<Property> ownProperties() const override {
-    return {Property::Caption, Property::Buttons, Property::Picture};
+    return {Property::Caption, Property::Buttons};
   }
 
  private:
+  // The caption and the picture; a button that has neither (its picture file is missing) is
+  // labelled with its tool tip, so a person can still tell what it does.
+  void showFace() {
+    const QPixmap picture = loadPicture(button_.picture());
+    push_->setIcon(QIcon(picture));
+    const bool blank = button_.caption().empty() && picture.isNull();
+    push_->setText(blank ? toQt(button_.controlTipText())
+                         : mnemonicText(button_.caption(), button_.accelerator()));
+  }
+
   forms::CommandButton& button_;
   QPushButton* push_;
 };

@@ -80,6 +80,7 @@ void ControlView::apply(Property property) {
       return;
     case Property::ControlTipText:
       widget_->setToolTip(plainToolTip(control_.controlTipText()));
+      applyOwn(property);  // a kind may show it otherwise too
       return;
     case Property::Geometry:
       window_.place(*this);

@@ -22,6 +22,7 @@ namespace qb::qt {
 namespace {
 
 constexpr double kMarginPoints = 6;
+constexpr double kMinimumWidthPoints = 150;
 
 // The add-in's key codes (vbKeyA, vbKeyReturn, ...) for Qt's keys; 0 for a key it has none for.
 int vbKeyCode(int key) {
@@ -124,6 +125,9 @@ QWidget* FormWindow::widgetOf(const std::string& name) const {
 
 void FormWindow::build() {
   for (const auto& control : form_.controls()) views_.push_back(makeView(*this, *control));
+  // Filled before they are arranged, so their sizes know their captions; again once labels
+  // know the controls their accelerators lead to.
+  for (const auto& view : views_) view->refresh();
   arrange();
   linkFocus();
   for (const auto& view : views_) view->refresh();
@@ -131,7 +135,13 @@ void FormWindow::build() {
   installEventFilter(this);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   const forms::Geometry& g = form_.geometry();
-  if (g.width > 0 && g.height > 0) resize(qRound(g.width * scale()), qRound(g.height * scale()));
+  if (g.width > 0 && g.height > 0) {
+    resize(qRound(g.width * scale()), qRound(g.height * scale()));
+    return;
+  }
+  // A form sized by its controls is still wide enough for a window: its title must show.
+  const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + qRound(60 * scale());
+  setMinimumWidth(std::max({minimumWidth(), titleWidth, qRound(kMinimumWidthPoints * scale())}));
 }
 
 QWidget* FormWindow::containerOf(const forms::Control& control) const {
@@ -186,13 +196,19 @@ void FormWindow::arrange() {
       place(*view);
       used = used.united(view->widget()->geometry());
     }
+    // The unplaced ones below, as wide as the placed ones (a button as wide as its caption).
+    const int across = used.isEmpty() ? 0 : used.right() + 1 - margin;
     int y = used.isEmpty() ? margin : used.bottom() + margin;
     for (ControlView* view : views) {
       if (view->positioned()) continue;
       QWidget* widget = view->widget();
-      widget->adjustSize();
-      widget->move(margin, y);
-      y += widget->height() + margin / 2;
+      const QSize hint = widget->sizeHint();
+      const bool button = view->control().kind() == forms::ControlKind::CommandButton;
+      const int width = button ? hint.width() : std::max(hint.width(), across);
+      const int height =
+          widget->hasHeightForWidth() ? widget->heightForWidth(width) : hint.height();
+      widget->setGeometry(margin, y, width, height);
+      y += height + margin / 2;
       used = used.united(widget->geometry());
     }
     container->setMinimumSize(used.right() + margin, used.bottom() + margin);
