@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "CommandLine.h"
 #include "linux/qt/QtText.h"
 
 namespace qb::app {
@@ -59,11 +60,20 @@ Ref<safe::RDOFolder> pickStoreFolder(HostProgram& host, const Ref<safe::RDOFolde
   return session->GetFolderFromPath(path);
 }
 
+// Qt ends the process when it finds no display; the command line says why instead.
+std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    throw UsageError("--gui needs a desktop: neither DISPLAY nor WAYLAND_DISPLAY is set");
+  }
+  return std::make_unique<QApplication>(argc, argv);
+}
+
 }  // namespace
 
 GuiSession::GuiSession(int& argc, char** argv, HostProgram& host)
     : host_(host),
-      app_(std::make_unique<QApplication>(argc, argv)),
+      app_(makeApplication(argc, argv)),
       consoleUi_(host.addin().context().forms.ui()) {
   ui_ = std::make_unique<qt::QtUserInterface>(
       [&host] { return german(host) ? qt::Language::German : qt::Language::English; });

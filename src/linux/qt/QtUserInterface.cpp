@@ -109,8 +109,8 @@ void QtUserInterface::showForm(forms::Form& form, forms::ShowMode mode) {
   window->show();
   loop.exec();
   modalLoops_.pop_back();
-  // Ended by an error rather than by the form leaving the screen: the show throws it.
-  if (pending_ && form.shown()) rethrowPending();
+  // An error the add-in threw while the form waited for the person: the show throws it.
+  rethrowPending();
 }
 
 void QtUserInterface::hideForm(forms::Form& form) {

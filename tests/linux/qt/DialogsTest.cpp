@@ -16,9 +16,9 @@
 #include <fstream>
 #include <functional>
 
+#include "WhenShown.h"
 #include "forms/UserInterface.h"
 #include "linux/qt/QtUserInterface.h"
-#include "WhenShown.h"
 #include "support/TempDir.h"
 
 namespace qb::qt::test {

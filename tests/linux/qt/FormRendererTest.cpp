@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -405,6 +406,26 @@ TEST_F(FormRendererTest, PlacedControlsStandWhereTheFormPutsThemInPointsAtTheScr
                   qRound(90 * pixelsPerPoint), qRound(18 * pixelsPerPoint)));
   form().control("CommandButtonOK").setLeft(144);
   EXPECT_EQ(window->widgetOf("CommandButtonOK")->x(), qRound(144 * pixelsPerPoint));
+}
+
+TEST_F(FormRendererTest, AButtonWithNeitherCaptionNorPictureShowsItsTip) {
+  show();
+  auto& button = form().control("CommandButtonCancel");
+  button.setCaption("");
+  button.setControlTipText("Close the window");
+  EXPECT_EQ(qobject_cast<QPushButton*>(window->widgetOf("CommandButtonCancel"))->text(),
+            "Close the window");
+}
+
+TEST_F(FormRendererTest, AnErrorInAHandlerOfAModalFormIsThrownByItsShow) {
+  current = std::make_unique<frmAllKinds>(forms);
+  form().control("CommandButtonOK").Click.connect([] { throw std::runtime_error("disk full"); });
+  QTimer::singleShot(0, [this] {
+    QTest::mouseClick(ui.windowOf(form())->widgetOf("CommandButtonOK"), Qt::LeftButton);
+  });
+  EXPECT_THROW(form().show(forms::ShowMode::Modal), std::runtime_error);
+  EXPECT_FALSE(form().shown());
+  EXPECT_EQ(ui.windowOf(form()), nullptr);
 }
 
 // A kind the renderer has no widget for, and a property a kind does not have.

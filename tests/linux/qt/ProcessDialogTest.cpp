@@ -84,8 +84,8 @@ TEST_F(ProcessDialogTest, RunClickedWithTheMouseFilesTheAttachmentAndRewritesThe
   }
   EXPECT_EQ(rewritten, 2);
   std::set<std::string> filed;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(
-           env.dir / "Documents" / "Korvex" / "Quillbox")) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(env.dir / "Documents" /
+                                                                         "Korvex" / "Quillbox")) {
     filed.insert(entry.path().filename().string());
   }
   EXPECT_TRUE(filed.count("offer.pdf") && filed.count("contract.pdf"));
