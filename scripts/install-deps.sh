@@ -7,6 +7,7 @@ packages=(
   cups cups-client cups-bsd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils libxml2-dev mpack ripmime time unrtf
+  qt6-base-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -32,6 +32,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     const std::string inlineValue = hasInline ? arg.substr(eq + 1) : "";
     if (name == "--help") {
       line.help = true;
+    } else if (name == "--gui" && !hasInline) {
+      line.gui = true;
     } else if (name == "--version") {
       line.version = true;
     } else if (name == "--store") {
@@ -89,6 +91,8 @@ Options:
   --answer default|yes|no|cancel
                       how questions are answered without a terminal (default: each box's
                       default button)
+  --gui               show the dialogs in windows for you to answer (process: the
+                      process-attachments dialog opens and runs when you click Run)
   --help              show this help
   --version           show the version
 

@@ -24,6 +24,7 @@ struct CommandLine {
   std::optional<std::string> store;  // --store DIR
   std::optional<std::string> lang;   // --lang de|en
   std::string answer = "default";    // --answer default|yes|no|cancel
+  bool gui = false;                  // --gui: dialogs in windows, for a person to answer
   bool help = false;
   bool version = false;
 

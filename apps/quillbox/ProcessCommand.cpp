@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "GuiSession.h"
 #include "engine/ProcessingRun.h"
 #include "engine/SwapOutRun.h"
 #include "engine/frmSwapOut.h"
@@ -222,6 +223,26 @@ int RunProcessCommand(const CommandLine& line, HostProgram& host, std::ostream& 
   const RunResult result = dialog->LastRun();
   if (dialog->loaded()) press(*dialog, "CommandButtonExit");
   return report(result, out, host.errorReports() > reportsBefore);
+}
+
+int RunProcessDialog(const CommandLine& line, HostProgram& host, GuiSession& gui,
+                     std::ostream& out) {
+  for (const char* option : {"--folder", "--subfolders", "--action", "--shift", "--ctrl"}) {
+    if (line.has(option))
+      throw UsageError(std::string(option) + " is the dialog's choice with --gui");
+  }
+  const std::vector<std::string> ids = selectionIds(line);
+  if (ids.empty() && line.words.size() > 1) {
+    throw UsageError("unexpected word \"" + line.words[1] + "\" (see quillbox --help)");
+  }
+  if (!ids.empty()) selectMails(host, ids);
+  AddinContext& ctx = host.addin().context();
+  ctx.settings.setBool("General", "SaveEmails", false);
+  frmSwapOut* dialog = ShowFrmSwapOut(ctx, nullptr);
+  if (!dialog) throw UsageError("the process-attachments dialog is open in another session");
+  const long reportsBefore = host.errorReports();
+  gui.runUntil([dialog] { return !dialog->loaded(); });
+  return report(dialog->LastRun(), out, host.errorReports() > reportsBefore);
 }
 
 }  // namespace qb::app

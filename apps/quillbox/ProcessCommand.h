@@ -15,4 +15,11 @@ namespace qb::app {
 int RunProcessCommand(const CommandLine& line, HostProgram& host, std::ostream& out,
                       std::ostream& err, bool progress);
 
+class GuiSession;
+// `quillbox --gui process`: the same dialog in a window for a person. --selection selects the
+// mails first (so the dialog offers them); everything else is the person's choice. Ends when the
+// dialog is closed; prints the summary of the last run and answers as RunProcessCommand does.
+int RunProcessDialog(const CommandLine& line, HostProgram& host, GuiSession& gui,
+                     std::ostream& out);
+
 }  // namespace qb::app

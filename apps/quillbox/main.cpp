@@ -10,6 +10,7 @@
 
 #include "CommandLine.h"
 #include "FoldersCommand.h"
+#include "GuiSession.h"
 #include "HostProgram.h"
 #include "ProcessCommand.h"
 #include "SettingsCommand.h"
@@ -42,7 +43,7 @@ std::chrono::seconds runLockPatience(const CommandLine& line) {
   return std::chrono::seconds(std::stol(value));
 }
 
-int runWithHost(const CommandLine& line) {
+int runWithHost(const CommandLine& line, int& argc, char** argv) {
   HostOptions options;
   options.store = line.store;
   options.lang = line.lang;
@@ -51,7 +52,11 @@ int runWithHost(const CommandLine& line) {
   HostProgram host(options, std::cerr);
   host.start();
   int status = kExitOk;
-  if (line.words[0] == "folders") {
+  if (line.gui) {
+    if (line.words[0] != "process") throw UsageError("--gui is for the process command");
+    GuiSession gui(argc, argv, host);
+    status = RunProcessDialog(line, host, gui, std::cout);
+  } else if (line.words[0] == "folders") {
     status = RunFoldersCommand(line, host.application(), std::cout);
   } else if (line.words[0] == "process") {
     status = RunProcessCommand(line, host, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
@@ -62,7 +67,7 @@ int runWithHost(const CommandLine& line) {
   return status;
 }
 
-int run(const std::vector<std::string>& args) {
+int run(const std::vector<std::string>& args, int& argc, char** argv) {
   const CommandLine line = ParseCommandLine(args, kCommandOptions);
   if (line.help) {
     std::cout << UsageText();
@@ -75,14 +80,14 @@ int run(const std::vector<std::string>& args) {
   if (line.words.empty()) throw UsageError("no command given (see quillbox --help)");
   // The settings commands work on the registry alone; no mail store or add-in is needed.
   if (line.words[0] == "settings") return runSettings(line);
-  return runWithHost(line);
+  return runWithHost(line, argc, argv);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    return run(std::vector<std::string>(argv + 1, argv + argc));
+    return run(std::vector<std::string>(argv + 1, argv + argc), argc, argv);
   } catch (const UsageError& e) {
     std::cerr << "quillbox: " << e.what() << "\n";
     return kExitUsage;
