@@ -253,7 +253,7 @@ TEST_F(SwapOutTest, TheOutcomeTellsWhatBecameOfTheMailAndTheRunKeepsItsFlags) {
   for (const Case& c : cases) {
     setRules(defaultEntry(), {{"Rule", "*.*", c.action}});
     if (c.cancelAsk) env->ui.answerForm("frmChooseAction").click("CommandButtonCancel");
-    auto mail = deliver(MailWith(c.subject, {{"a.pdf", kPdf}}));
+    auto mail = deliver(receivedMail(c.subject, {{.name = "a.pdf", .bytes = kPdf}}));
     if (c.unsaveable) fs::create_directory(index);
     ctx->state.errorText = earlier;
 

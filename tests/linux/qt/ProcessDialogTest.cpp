@@ -13,6 +13,7 @@
 
 #include "WhenShown.h"
 #include "engine/RunFixture.h"
+#include "engine/SwapOutRun.h"
 #include "linux/qt/QtUserInterface.h"
 
 namespace qb::qt::test {

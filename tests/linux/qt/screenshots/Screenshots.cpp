@@ -20,6 +20,7 @@
 
 #include "commands/frmPrintAttachments.h"
 #include "commands/frmPrinter.h"
+#include "engine/SwapOutRun.h"
 #include "engine/frmChooseAction.h"
 #include "engine/frmDebug.h"
 #include "engine/frmStatus.h"
