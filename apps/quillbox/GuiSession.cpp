@@ -7,13 +7,14 @@
 #include <QVBoxLayout>
 
 #include "CommandLine.h"
+#include "linux/qt/DialogTexts.h"
 #include "linux/qt/QtText.h"
 
 namespace qb::app {
 namespace {
 
-bool german(HostProgram& host) {
-  return host.addin().context().state.german();
+qt::Language languageOf(HostProgram& host) {
+  return host.addin().context().state.german() ? qt::Language::German : qt::Language::English;
 }
 
 void addFolders(QTreeWidgetItem* parent, QTreeWidget* tree, const Ref<ol::Folders>& folders,
@@ -31,9 +32,10 @@ void addFolders(QTreeWidgetItem* parent, QTreeWidget* tree, const Ref<ol::Folder
 
 // The store's folder picker: the profile's folders as a tree; the chosen one, or nullptr.
 Ref<safe::RDOFolder> pickStoreFolder(HostProgram& host, const Ref<safe::RDOFolder>& start) {
-  const bool de = german(host);
+  const qt::Language language = languageOf(host);
   QDialog dialog;
-  dialog.setWindowTitle(de ? QString::fromUtf8("Ordner auswählen") : "Choose folder");
+  dialog.setWindowTitle(language == qt::Language::German ? QString::fromUtf8("Ordner auswählen")
+                                                         : QStringLiteral("Choose folder"));
   auto* tree = new QTreeWidget;
   tree->setHeaderHidden(true);
   std::string startPath;
@@ -44,8 +46,10 @@ Ref<safe::RDOFolder> pickStoreFolder(HostProgram& host, const Ref<safe::RDOFolde
   addFolders(nullptr, tree, host.application().Session()->Folders(), startPath);
   tree->expandAll();
   auto* buttons = new QDialogButtonBox;
-  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton(de ? "Abbrechen" : "Cancel", QDialogButtonBox::RejectRole);
+  buttons->addButton(qt::dialogText(qt::DialogText::OK, language), QDialogButtonBox::AcceptRole)
+      ->setDefault(true);
+  buttons->addButton(qt::dialogText(qt::DialogText::Cancel, language),
+                     QDialogButtonBox::RejectRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
@@ -75,8 +79,7 @@ GuiSession::GuiSession(int& argc, char** argv, HostProgram& host)
     : host_(host),
       app_(makeApplication(argc, argv)),
       consoleUi_(host.addin().context().forms.ui()) {
-  ui_ = std::make_unique<qt::QtUserInterface>(
-      [&host] { return german(host) ? qt::Language::German : qt::Language::English; });
+  ui_ = std::make_unique<qt::QtUserInterface>([&host] { return languageOf(host); });
   ui_->setModifierListener([&host](bool shift, bool ctrl) { host.keys().set(shift, ctrl); });
   host.addin().context().forms.setUi(*ui_);
   host.components().folderPicker = [&host](Ref<safe::RDOFolder> start) {

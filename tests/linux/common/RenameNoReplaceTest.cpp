@@ -8,24 +8,17 @@
 
 #include "host/platform/Error.h"
 #include "support/ChildProcess.h"
+#include "support/ErrorNumber.h"
 #include "support/TempDir.h"
 
 namespace qb::linux_ {
 namespace {
 
 namespace fs = std::filesystem;
+using test::errorNumber;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
-
-long numberOf(const fs::path& from, const fs::path& to) {
-  try {
-    renameNoReplace(from, to);
-  } catch (const PlatformError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // A rename moves the file to its new name, and afterwards only that name exists.
 TEST(RenameNoReplace, MovesTheFileToItsNewNameOnly) {
@@ -43,14 +36,15 @@ TEST(RenameNoReplace, NeverReplacesAndTellsWhatStoodInTheWay) {
   writeFile(dir / "ours", "ours");
   writeFile(dir / "theirs", "theirs");
   EXPECT_EQ(tryRenameNoReplace(dir / "ours", dir / "theirs"), RenameOutcome::TargetExists);
-  EXPECT_EQ(numberOf(dir / "ours", dir / "theirs"), ErrFileExists);
+  EXPECT_EQ(errorNumber([&] { renameNoReplace(dir / "ours", dir / "theirs"); }), ErrFileExists);
   EXPECT_EQ(readFile(dir / "ours"), "ours");
   EXPECT_EQ(readFile(dir / "theirs"), "theirs");
 
   EXPECT_EQ(tryRenameNoReplace(dir / "gone", dir / "new"), RenameOutcome::SourceGone);
-  EXPECT_EQ(numberOf(dir / "gone", dir / "new"), ErrFileNotFound);
+  EXPECT_EQ(errorNumber([&] { renameNoReplace(dir / "gone", dir / "new"); }), ErrFileNotFound);
   EXPECT_THROW(tryRenameNoReplace(dir / "ours", dir / "missing/new"), PlatformError);
-  EXPECT_EQ(numberOf(dir / "ours", dir / "missing/new"), ErrPathNotFound);
+  EXPECT_EQ(errorNumber([&] { renameNoReplace(dir / "ours", dir / "missing/new"); }),
+            ErrPathNotFound);
   EXPECT_FALSE(fs::exists(dir / "new"));
 }
 

@@ -5,26 +5,19 @@
 
 #include "DesktopSandbox.h"
 #include "host/platform/Error.h"
+#include "support/ErrorNumber.h"
 #include "support/TempDir.h"
 
 using qb::PlatformError;
 using qb::desktop::GioShell;
 using qb::test::DesktopSandbox;
+using qb::test::errorNumber;
 using qb::test::readFile;
 using qb::test::TempDir;
 using qb::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-long errorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const PlatformError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST(GioShellTest, FileExistsFindsFilesOnly) {
   TempDir dir;
@@ -61,10 +54,9 @@ TEST(GioShellTest, CopyFileFailures) {
   TempDir dir;
   fs::create_directory(dir / "folder");
   GioShell shell;
-  EXPECT_EQ(
-      errorNumberOf([&] { shell.copyFile((dir / "missing").string(), (dir / "x").string()); }),
-      qb::ErrFileNotFound);
-  EXPECT_NE(errorNumberOf([&] { shell.copyFile((dir / "folder").string(), (dir / "x").string()); }),
+  EXPECT_EQ(errorNumber([&] { shell.copyFile((dir / "missing").string(), (dir / "x").string()); }),
+            qb::ErrFileNotFound);
+  EXPECT_NE(errorNumber([&] { shell.copyFile((dir / "folder").string(), (dir / "x").string()); }),
             0);
   EXPECT_FALSE(fs::exists(dir / "x"));
 }
@@ -76,9 +68,9 @@ TEST(GioShellTest, DeleteFileRemovesForGood) {
   GioShell shell;
   shell.deleteFile((dir / "old.txt").string());
   EXPECT_FALSE(fs::exists(dir / "old.txt"));
-  EXPECT_EQ(errorNumberOf([&] { shell.deleteFile((dir / "old.txt").string()); }),
+  EXPECT_EQ(errorNumber([&] { shell.deleteFile((dir / "old.txt").string()); }),
             qb::ErrFileNotFound);
-  EXPECT_NE(errorNumberOf([&] { shell.deleteFile((dir / "folder").string()); }), 0);
+  EXPECT_NE(errorNumber([&] { shell.deleteFile((dir / "folder").string()); }), 0);
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
 
@@ -94,7 +86,7 @@ TEST(GioShellTest, MoveToTrashKeepsTheFileRestorable) {
   EXPECT_NE(info.find("[Trash Info]"), std::string::npos) << info;
   EXPECT_NE(info.find("Path="), std::string::npos) << info;
   EXPECT_NE(info.find("DeletionDate="), std::string::npos) << info;
-  EXPECT_EQ(errorNumberOf([&] { shell.moveToTrash((dir / "Report 2024.pdf").string()); }),
+  EXPECT_EQ(errorNumber([&] { shell.moveToTrash((dir / "Report 2024.pdf").string()); }),
             qb::ErrFileNotFound);
 }
 
@@ -114,7 +106,7 @@ TEST(GioShellTest, SetFileTimesChangesOnlyTheChosenTimes) {
   EXPECT_EQ(info.st_atim.tv_sec, 1000000000);
   EXPECT_EQ(info.st_mtim.tv_sec, 1600000000);
   EXPECT_EQ(info.st_mtim.tv_nsec, 250000000);
-  EXPECT_EQ(errorNumberOf([&] {
+  EXPECT_EQ(errorNumber([&] {
               shell.setFileTimes((dir / "missing").string(), qb::FileTimeLastWrite, later);
             }),
             qb::ErrFileNotFound);

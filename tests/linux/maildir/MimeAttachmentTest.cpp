@@ -8,12 +8,14 @@
 #include "host/platform/Error.h"
 #include "linux/maildir/MimeMessage.h"
 #include "linux/maildir/MimeTestSupport.h"
+#include "support/ErrorNumber.h"
 #include "support/TempDir.h"
 #include "support/TestMail.h"
 
 namespace qb::maildir {
 namespace {
 
+using test::errorNumber;
 using test::readFile;
 using test::TempDir;
 using test::testData;
@@ -40,17 +42,6 @@ bool hasBareLf(const std::string& text) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
   }
   return false;
-}
-
-// The error number a call fails with, 0 when it does not fail.
-template <typename F>
-long errorNumber(F&& call) {
-  try {
-    call();
-  } catch (const PlatformError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 std::vector<std::string> fileNames(const MimeMessage& message) {
