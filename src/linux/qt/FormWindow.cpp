@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,6 +22,8 @@ namespace qb::qt {
 namespace {
 
 constexpr double kMarginPoints = 6;
+// The form's own command buttons at the bottom: at most this many side by side.
+constexpr int kButtonsPerRow = 4;
 constexpr double kMinimumWidthPoints = 150;
 
 // The add-in's key codes (vbKeyA, vbKeyReturn, ...) for Qt's keys; 0 for a key it has none for.
@@ -141,7 +143,9 @@ void FormWindow::build() {
   }
   // A form sized by its controls is still wide enough for a window: its title must show.
   const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + qRound(60 * scale());
-  setMinimumWidth(std::max({minimumWidth(), titleWidth, qRound(kMinimumWidthPoints * scale())}));
+  // An explicit minimum replaces the layout's, so it must hold the controls' minimum too.
+  setMinimumWidth(std::max({minimumWidth(), minimumSizeHint().width(), titleWidth,
+                            qRound(kMinimumWidthPoints * scale())}));
 }
 
 QWidget* FormWindow::containerOf(const forms::Control& control) const {
@@ -171,11 +175,20 @@ void FormWindow::arrange() {
                                     [](const ControlView* v) { return v->positioned(); });
     if (!placed) {
       auto* column = new QVBoxLayout(container);
-      QHBoxLayout* buttons = nullptr;
+      QGridLayout* buttons = nullptr;
+      int buttonCount = 0;
       for (ControlView* view : views) {
         if (container == this && view->control().kind() == forms::ControlKind::CommandButton) {
-          if (!buttons) buttons = new QHBoxLayout;
-          buttons->addWidget(view->widget());
+          if (!buttons) {
+            buttons = new QGridLayout;
+            buttons->setColumnStretch(0, 1);  // the buttons keep to the right
+          }
+          // A long row wraps, so that a form with many buttons still fits a screen at 200 %.
+          // A button never narrower than its caption: the window grows instead.
+          view->widget()->setMinimumWidth(view->widget()->sizeHint().width());
+          buttons->addWidget(view->widget(), buttonCount / kButtonsPerRow,
+                             1 + buttonCount % kButtonsPerRow);
+          ++buttonCount;
         } else if (view->control().kind() == forms::ControlKind::CommandButton) {
           column->addWidget(view->widget(), 0, Qt::AlignLeft);  // a button as wide as its caption
         } else {
@@ -183,10 +196,7 @@ void FormWindow::arrange() {
         }
       }
       column->addStretch(1);
-      if (buttons) {
-        buttons->insertStretch(0, 1);
-        column->addLayout(buttons);
-      }
+      if (buttons) column->addLayout(buttons);
       continue;
     }
     QRect used;
