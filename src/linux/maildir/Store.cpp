@@ -13,6 +13,7 @@
 #include "host/platform/OutlookFolders.h"
 #include "linux/common/DurableFile.h"
 #include "linux/maildir/FileOps.h"
+#include "linux/maildir/FolderMonitor.h"
 #include "linux/maildir/MaildirFileName.h"
 #include "linux/maildir/MaildirNames.h"
 #include "linux/maildir/MimeMessage.h"
@@ -314,24 +315,6 @@ std::optional<std::vector<FolderChange>> Store::changesSince(const std::string& 
 
 void Store::onAdded(std::function<void(const std::string&, const MessageFile&)> listener) {
   addedListeners_.push_back(std::move(listener));
-}
-
-void Store::watch(const std::string& folder) {
-  if (watched_.count(folder)) return;
-  std::set<std::string>& known = watched_[folder];
-  for (const MessageFile& file : listMessages(folder)) known.insert(file.base);
-}
-
-void Store::poll() {
-  for (auto& [folder, known] : watched_)
-    for (const MessageFile& file : listMessages(folder))
-      if (known.insert(file.base).second) notifyAdded(folder, file);
-}
-
-void Store::notifyAdded(const std::string& folder, const MessageFile& file) {
-  auto watched = watched_.find(folder);
-  if (watched != watched_.end()) watched->second.insert(file.base);
-  for (auto& listener : addedListeners_) listener(folder, file);
 }
 
 }  // namespace qb::maildir

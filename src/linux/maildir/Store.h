@@ -19,6 +19,8 @@
 
 namespace qb::maildir {
 
+class FolderMonitor;
+
 // The header that carries a rewritten message's identity, so that it survives a lost index.
 inline constexpr const char* kEntryIdHeader = "X-Quillbox-EntryID";
 
@@ -76,6 +78,9 @@ struct FolderChange {
 class Store {
  public:
   Store(StoreConfig config, int languageId);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
   const std::string& name() const { return config_.name; }
   const std::filesystem::path& root() const { return config_.path; }
@@ -159,10 +164,16 @@ class Store {
   // Called with (folder, new file) for every message the store adds to a folder.
   void onAdded(std::function<void(const std::string&, const MessageFile&)> listener);
 
-  // Folders whose arrivals from other programs (a delivery agent, mbsync) onAdded reports: poll()
-  // lists them and reports every message file it has not seen yet.
+  // Folders whose arrivals from other programs (a delivery agent, mbsync, a mail reader moving a
+  // mail in) onAdded reports, once per message: a file monitor on the folder's new/ and cur/
+  // reports them as the thread's main context runs, and poll() lists the watched folders and
+  // reports every message not seen yet (at start, after lost events, and once a minute for file
+  // systems that deliver no events). A message is known by its identity base, so a flag change or
+  // a UID a sync program adds raises nothing; the store's own writes are known before they land.
   void watch(const std::string& folder);
   void poll();
+  // The seconds between polls of the watched folders while the main context runs.
+  static constexpr unsigned kPollSeconds = 60;
 
   void setStepHook(std::function<void(SaveStep)> hook) { stepHook_ = std::move(hook); }
 
@@ -188,6 +199,11 @@ class Store {
   MessageFile carryFlags(const std::filesystem::path& written, const std::string& flags) const;
   void noteChange(const std::string& folder, FolderChange change);
   void notifyAdded(const std::string& folder, const MessageFile& file);
+  // A file that the folder's monitor saw completed; reported when its message is new.
+  void arrived(const std::string& folder, const std::filesystem::path& path);
+  void pollFolder(const std::string& folder);
+  // A message of ours about to land in the folder: no monitor event reports it.
+  void knowOwn(const std::string& folder, const std::string& base);
   std::optional<std::pair<std::string, MessageFile>> searchByHeader(const std::string& entryId);
   std::vector<std::string> allFolders() const;
   // Where a message was last seen, so that finding it again costs one look at its file rather
@@ -210,7 +226,9 @@ class Store {
   std::function<void(SaveStep)> stepHook_;
   std::map<std::string, int> attachmentCounts_;
   ParsedMessages parsed_;
-  std::map<std::string, std::set<std::string>> watched_;  // folder -> known bases
+  std::map<std::string, std::set<std::string>> watched_;  // folder -> known identity bases
+  std::map<std::string, std::unique_ptr<FolderMonitor>> monitors_;
+  unsigned pollSource_ = 0;  // the GLib source of the regular poll, 0 when none
   // folder -> identity base -> file path (plain text: one entry for every message listed)
   mutable std::map<std::string, std::unordered_map<std::string, std::string>> seen_;
 };

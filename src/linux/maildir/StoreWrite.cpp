@@ -45,6 +45,7 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   fs::path tmp = dir / "tmp" / base;
   fs::path target = dir / "cur" / (base + ":2," + from.flags);
   index_.record(entryId, {folder, base, from.base});
+  knowOwn(folder, base);
   step(SaveStep::JournalWritten);
   try {
     writeNewFile(tmp, [&](int fd) { message.writeTo(fd); });
