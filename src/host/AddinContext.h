@@ -67,6 +67,12 @@ class SettingsWindowFlags : public forms::WindowFlags {
 
 class AddinContext;
 
+// What an upper layer keeps for as long as the add-in runs (the folder watchers and their
+// arrivals): the context only owns it, and drops it before the host's objects go.
+struct Subsystem {
+  virtual ~Subsystem() = default;
+};
+
 // The commands of the upper layers that a dialog of a lower one offers as a button: the
 // processing run's dialog opens the settings, whose command belongs with the manual commands.
 // ComAddIn fills them in; one left empty does nothing.
@@ -104,6 +110,7 @@ class AddinContext {
   // The mail the print dialog and the choice of attachments to send back work on; released
   // when the add-in winds down.
   Ref<ol::OutlookItem> rememberedMail;
+  std::unique_ptr<Subsystem> monitoring;  // the folder watchers (src/monitor)
 
   const char* text(const char* german, const char* english) const {
     return state.text(german, english);
