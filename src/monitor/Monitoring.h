@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/SwapOut.h"
 #include "host/AddinContext.h"
 #include "monitor/clsDeletedItemsWrap.h"
 #include "monitor/clsFolderWrap.h"
@@ -30,15 +33,22 @@ struct Monitoring : Subsystem {
   struct Arrival {
     std::string entryID, storeID;
     Ref<ol::OutlookItem> item;
+    std::chrono::steady_clock::time_point at;  // when it arrived: its delay counts from here
   };
   std::deque<Arrival> arrivals;
   bool draining = false;
+  // Told about every arrived mail once its work has ended (a host that logs what it did); a
+  // mail whose work failed carries the reason in the outcome's errors.
+  std::function<void(const Ref<ol::MailItem>&, const SwapOutOutcome&)> processed;
 };
 
 Monitoring& monitoring(AddinContext& ctx);
 
-// Queues a mail that came while the loading flag was set; ProcessQueuedArrivals processes the queue
-// as soon as the flag is clear (a timer looks again while a dialog holds it).
+// Every arrival waits in the queue: ProcessQueuedArrivals works on one mail at a time, each after
+// its own delay counted from its arrival, so that a burst of deliveries does not nest one wait
+// inside the other (each nested wait would hold the stack and keep the outer mails waiting until
+// all inner ones are done). While the loading flag is set nothing is taken from the queue; a
+// timer looks again while a dialog holds it.
 void QueueArrival(AddinContext& ctx, const Ref<ol::OutlookItem>& item);
 void ProcessQueuedArrivals(AddinContext& ctx);
 

@@ -39,40 +39,44 @@ void clsFolderWrap::Items_ItemAdd(const Ref<ol::OutlookItem>& item) {
   AddinContext& ctx = ctx_;  // the handler may end this watcher (the settings dialog opens)
   Ref<ol::MailItem> mail = asMail(item);
   if (!mail || !monitoringActive(ctx)) return;
-  if (ctx.state.loading) return QueueArrival(ctx, mail);
-  Delay(ctx);
-  // Another mail's work may have begun in a dialog's events during the wait.
-  if (ctx.state.loading) return QueueArrival(ctx, mail);
-  if (!monitoringActive(ctx)) return;
-  ProcessArrivedMail(ctx, mail);
+  QueueArrival(ctx, mail);
   ProcessQueuedArrivals(ctx);
 }
 
 void ProcessArrivedMail(AddinContext& ctx, const Ref<ol::MailItem>& mail) {
   ctx.state.loading = true;
+  SwapOutOutcome outcome;
   try {
     if (!IsSentMailFolder(ctx, mail)) {
-      SwapOut(ctx, mail, true, false);
+      outcome = SwapOut(ctx, mail, true, false);
     } else if (!SensitivityMail(ctx, mail, false) && !IsSignedMail(ctx, mail)) {
       if (!ctx.settings.getBool("Options", "CheckBoxDeleteSentAttachments")) {
-        SwapOut(ctx, mail, true, false);
+        outcome = SwapOut(ctx, mail, true, false);
       } else {
         bool embedded = ctx.settings.getBool("Settings", "CheckBoxEmbedded");
         Ref<ol::Attachments> attachments;
         AttachmentRecords records;
         if (GetAttachments(ctx, mail, attachments, records, embedded) && attachments &&
             attachments->Count() > 0)
-          DeleteAttachments(ctx, mail, attachments, records, embedded);
+          outcome.changed = DeleteAttachments(ctx, mail, attachments, records, embedded);
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A mail that cannot be processed is left as it is; the next arrival goes on.
+    outcome.errors = e.what();
   }
   ctx.state.loading = false;
+  if (auto& processed = monitoring(ctx).processed) {
+    try {
+      processed(mail, outcome);
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 void QueueArrival(AddinContext& ctx, const Ref<ol::OutlookItem>& item) {
   Monitoring::Arrival arrival;
+  arrival.at = std::chrono::steady_clock::now();
   try {
     arrival.entryID = item->EntryID();
     arrival.storeID = item->Parent() ? item->Parent()->StoreID() : "";
@@ -81,10 +85,6 @@ void QueueArrival(AddinContext& ctx, const Ref<ol::OutlookItem>& item) {
   }
   if (arrival.entryID.empty()) arrival.item = item;
   monitoring(ctx).arrivals.push_back(std::move(arrival));
-  // When a dialog holds the flag, no mail's end drains the queue: a timer looks again.
-  if (!ctx.platform.eventLoop.timerPending(kArrivalTimer))
-    ctx.platform.eventLoop.startTimer(kArrivalTimer, std::chrono::seconds(1),
-                                      [&ctx] { ProcessQueuedArrivals(ctx); });
 }
 
 void ProcessQueuedArrivals(AddinContext& ctx) {
@@ -92,8 +92,17 @@ void ProcessQueuedArrivals(AddinContext& ctx) {
   if (m.draining) return;
   m.draining = true;
   while (!m.arrivals.empty() && !ctx.state.loading) {
+    // Delay: the wait lets the host's events go on; what arrives meanwhile joins the queue.
+    auto due = m.arrivals.front().at + DelayTime(ctx);
+    auto now = std::chrono::steady_clock::now();
+    if (due > now)
+      ctx.platform.eventLoop.sleep(
+          std::chrono::duration_cast<std::chrono::milliseconds>(due - now));
+    // Monitoring may have stopped, or a dialog begun to fill itself, during the wait.
+    if (m.arrivals.empty() || ctx.state.loading) break;
     Monitoring::Arrival arrival = std::move(m.arrivals.front());
     m.arrivals.pop_front();
+    if (!monitoringActive(ctx)) continue;
     Ref<ol::OutlookItem> item = arrival.item;
     if (!item) {
       try {
@@ -103,9 +112,10 @@ void ProcessQueuedArrivals(AddinContext& ctx) {
       }
     }
     Ref<ol::MailItem> mail = asMail(item);
-    if (mail && monitoringActive(ctx)) ProcessArrivedMail(ctx, mail);
+    if (mail) ProcessArrivedMail(ctx, mail);
   }
   m.draining = false;
+  // When a dialog holds the flag, no arrival's end drains the queue: a timer looks again.
   if (!m.arrivals.empty() && !ctx.platform.eventLoop.timerPending(kArrivalTimer))
     ctx.platform.eventLoop.startTimer(kArrivalTimer, std::chrono::seconds(1),
                                       [&ctx] { ProcessQueuedArrivals(ctx); });

@@ -11,6 +11,7 @@
 #include "engine/AttachmentRecords.h"
 #include "engine/SwapOutFixture.h"
 #include "monitor/FolderWatchers.h"
+#include "monitor/Monitoring.h"
 
 namespace qb::test {
 namespace {
@@ -162,11 +163,20 @@ TEST_F(FolderWatchers, ABurstWhileAMailIsProcessedIsQueuedAndAllHandled) {
 
 TEST_F(FolderWatchers, SentMailsLoseTheirAttachmentsWhenAskedAndSignedOnesAreLeftAlone) {
   ctx->settings.setBool("Options", "CheckBoxDeleteSentAttachments", true);
+  // Personal mails processed too: the signed mail is left alone for its signature alone.
+  ctx->settings.setBool("Options", "OptionsCheckBoxSensitivity", true);
   Ref<ol::Folder> sent = env->session().GetDefaultFolder(ol::olFolderSentMail);
   ctx->settings.set("Options", "WatchedFolders", sent->FolderPath());
+  // The store cannot write a signed mail back unchanged and refuses: a mail that was not left
+  // alone shows as a failure here.
+  std::vector<std::string> failures;
+  monitoring(*ctx).processed = [&](const Ref<ol::MailItem>& mail, const SwapOutOutcome& outcome) {
+    if (!outcome.errors.empty()) failures.push_back(mail->Subject() + ": " + outcome.errors);
+  };
   WatchFolders(*ctx);
   std::string sentDir = "." + sent->Name();
-  arrive(readFile(testData("mime/signed-with-attachments.eml")), sentDir);
+  const std::string signedBytes = readFile(testData("mime/signed-with-attachments.eml"));
+  arrive(signedBytes, sentDir);
   arrive(mailWith("Sent report", "report.pdf"), sentDir);
   auto sentItems = sent->Items();
   auto attachmentsOf = [&](const std::string& subject) {
@@ -181,9 +191,13 @@ TEST_F(FolderWatchers, SentMailsLoseTheirAttachmentsWhenAskedAndSignedOnesAreLef
       << "only the note of what was deleted is left";
   env->eventLoop.sleep(1500ms);
   EXPECT_TRUE(filed().empty()) << "deleted, not swapped out";
-  auto signedMail = reread("Signed, with files");
-  ASSERT_TRUE(signedMail);
-  EXPECT_GT(signedMail->Attachments()->Count(), 0);
+  // Not one byte of the signed mail changed: its signature still holds.
+  std::vector<std::string> signedFiles;
+  for (const char* sub : {"new", "cur"})
+    for (const auto& e : fs::directory_iterator(env->storeRoot() / sentDir / sub))
+      if (readFile(e.path()) == signedBytes) signedFiles.push_back(e.path().string());
+  EXPECT_EQ(signedFiles.size(), 1u) << "the signed mail was rewritten";
+  EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 TEST_F(FolderWatchers, AMailWithStoredFilesMovedIntoDeletedItemsAsksAndTrashesThem) {

@@ -6,8 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 
 #include "linux/common/GLibHandles.h"
+#include "linux/common/RenameNoReplace.h"
+#include "linux/common/WriteAll.h"
 #include "linux/desktop/FileErrors.h"
 #include "linux/desktop/FolderMove.h"
 
@@ -54,9 +59,92 @@ void GioShell::moveFolderContents(const std::string& from, const std::string& to
   FolderMove(from, to).run();
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The user's trash folder as the environment names it now ($XDG_DATA_HOME/Trash, else
+// $HOME/.local/share/Trash); "" when neither is set. GLib reads both once per process and keeps
+// them, so a process whose environment changes would trash into a folder that is gone.
+fs::path homeTrash() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return fs::path(data) / "Trash";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return fs::path(home) / ".local/share/Trash";
+  return {};
+}
+
+std::string deletionDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+// Moves a file into the home trash as the freedesktop.org trash specification lays it out (the
+// file under files/, its origin and time under info/, a number added to a name already taken).
+// False when the home trash cannot take it (another volume, no trash folder): GLib then finds
+// the volume's own trash.
+bool trashAtHome(const std::string& path) {
+  struct stat file {};
+  if (::lstat(path.c_str(), &file) != 0) throwErrno(errno, "Cannot move to the trash", path);
+  const fs::path trash = homeTrash();
+  if (trash.empty() || S_ISDIR(file.st_mode)) return false;
+  std::error_code ec;
+  fs::create_directories(trash / "files", ec);
+  fs::create_directories(trash / "info", ec);
+  struct stat files {};
+  if (::stat((trash / "files").c_str(), &files) != 0 || files.st_dev != file.st_dev) return false;
+  const fs::path source = fs::absolute(path);
+  GCharPtr escaped(g_uri_escape_string(source.c_str(), "/", FALSE));
+  const std::string info = std::string("[Trash Info]\nPath=") + escaped.get() +
+                           "\nDeletionDate=" + deletionDate() + "\n";
+  const std::string stem = source.stem().string(), extension = source.extension().string();
+  for (int n = 1; n < 10000; ++n) {
+    const std::string name =
+        n == 1 ? source.filename().string() : stem + "." + std::to_string(n) + extension;
+    const fs::path infoFile = trash / "info" / (name + ".trashinfo");
+    int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    linux_::RenameOutcome outcome{};
+    try {
+      linux_::writeAll(fd, info, infoFile.string());
+      ::close(fd);
+      fd = -1;
+      outcome = linux_::tryRenameNoReplace(source, trash / "files" / name);
+    } catch (...) {
+      if (fd >= 0) ::close(fd);
+      ::unlink(infoFile.c_str());
+      throw;
+    }
+    switch (outcome) {
+      case linux_::RenameOutcome::Renamed:
+        return true;
+      case linux_::RenameOutcome::Linked:
+        ::unlink(source.c_str());
+        return true;
+      case linux_::RenameOutcome::SourceGone:
+        ::unlink(infoFile.c_str());
+        throwErrno(ENOENT, "Cannot move to the trash", path);
+      case linux_::RenameOutcome::TargetExists:
+        ::unlink(infoFile.c_str());
+        continue;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void GioShell::moveToTrash(const std::string& path) {
   // Where the file's volume has no trash, this fails rather than deleting for good: the user
   // asked for something that can be undone.
+  if (trashAtHome(path)) return;
   auto file = fileFor(path);
   GErrorPtr error;
   if (!g_file_trash(file.get(), nullptr, error.out()))

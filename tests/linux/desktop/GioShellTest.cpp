@@ -90,6 +90,27 @@ TEST(GioShellTest, MoveToTrashKeepsTheFileRestorable) {
             qb::ErrFileNotFound);
 }
 
+// A long-lived process (the mail watcher, a test binary) trashes into the folder the
+// environment names at that moment, and a name already in the trash gets a number.
+TEST(GioShellTest, MoveToTrashFollowsTheEnvironmentOfTheMoment) {
+  const std::string oldData = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+  GioShell shell;
+  for (int round = 0; round < 2; ++round) {
+    TempDir data;
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    TempDir dir;
+    for (int copy = 0; copy < 2; ++copy) {
+      writeFile(dir / "notes.txt", "copy " + std::to_string(copy));
+      shell.moveToTrash((dir / "notes.txt").string());
+    }
+    EXPECT_EQ(readFile(data / "Trash/files/notes.txt"), "copy 0");
+    EXPECT_EQ(readFile(data / "Trash/files/notes.2.txt"), "copy 1");
+    std::string info = readFile(data / "Trash/info/notes.2.txt.trashinfo");
+    EXPECT_NE(info.find("Path=" + (dir / "notes.txt").string()), std::string::npos) << info;
+  }
+  setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+}
+
 TEST(GioShellTest, SetFileTimesChangesOnlyTheChosenTimes) {
   using namespace std::chrono;
   TempDir dir;
