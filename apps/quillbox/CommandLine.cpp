@@ -76,6 +76,10 @@ Commands:
           [--wait SECONDS]               one run at a time works on a store: wait this long
                                          for another (default 60, 0: not at all), then give
                                          up with exit status 2
+  watch [--verbose]                      run until stopped (SIGTERM, SIGINT): process every
+                                         mail that arrives in a monitored folder (Options
+                                         OptionsCheckBoxWatchInBox, WatchedFolders) and log
+                                         one line per mail and every error to stderr
   settings get SECTION KEY [--app APP]   print a setting (its default when unset)
   settings set SECTION KEY VALUE [--app APP]
   settings delete SECTION [KEY] [--app APP]

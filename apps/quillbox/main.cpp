@@ -14,6 +14,7 @@
 #include "HostProgram.h"
 #include "ProcessCommand.h"
 #include "SettingsCommand.h"
+#include "WatchCommand.h"
 
 #ifndef QUILLBOX_VERSION
 #define QUILLBOX_VERSION "0.0.0"
@@ -25,7 +26,7 @@ using namespace qb;
 using namespace qb::app;
 
 const OptionSpec kCommandOptions{{"--app", "--folder", "--selection", "--action", "--wait"},
-                                 {"--mails", "--subfolders", "--shift", "--ctrl"}};
+                                 {"--mails", "--subfolders", "--shift", "--ctrl", "--verbose"}};
 
 int runSettings(const CommandLine& line) {
   registry::SqliteRegistry registry;
@@ -49,6 +50,10 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
   options.lang = line.lang;
   options.answer = *console::parseAnswerPolicy(line.answer);
   if (line.words[0] == "process") options.runLockPatience = runLockPatience(line);
+  if (line.words[0] == "watch") {
+    if (line.gui) throw UsageError("--gui is for the process command");
+    return RunWatchCommand(line, options, std::cerr);
+  }
   HostProgram host(options, std::cerr);
   host.start();
   int status = kExitOk;

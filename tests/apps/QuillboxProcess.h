@@ -92,6 +92,10 @@ class QuillboxProcess {
     finish(status);
     return false;
   }
+  // Sends the signal while the program runs (SIGTERM to stop it, SIGKILL to crash it).
+  void signal(int number) {
+    if (running()) ::kill(pid_, number);
+  }
   // Waits for the end; the exit status (-1 when killed by a signal).
   int wait() {
     if (!done_) {
