@@ -13,6 +13,8 @@
 #include <string>
 
 #include "linux/maildir/Profile.h"
+#include "linux/maildir/Session.h"
+#include "linux/maildir/Store.h"
 #include "monitor/FolderWatchers.h"
 #include "monitor/Monitoring.h"
 
@@ -101,7 +103,18 @@ void logProcessed(std::ostream& err, bool verbose, const Ref<ol::MailItem>& mail
   const std::string subject = orEmpty([&] { return mail->Subject(); });
   const std::string sender = orEmpty([&] { return mail->SenderEmailAddress(); });
   std::string errors = outcome.errors;
-  while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r')) errors.pop_back();
+  // One line per mail: the error text's own lines are joined.
+  std::string joined;
+  for (char c : errors) {
+    if (c == '\r') continue;
+    if (c == '\n')
+      joined += "; ";
+    else
+      joined += c;
+  }
+  while (joined.size() >= 2 && joined.compare(joined.size() - 2, 2, "; ") == 0)
+    joined.resize(joined.size() - 2);
+  errors = joined;
   err << "quillbox: " << (errors.empty() ? "processed" : "could not process") << " \"" << subject
       << "\" from " << (sender.empty() ? "(unknown sender)" : sender) << " in " << folderOf(mail);
   if (errors.empty())
@@ -128,6 +141,13 @@ int RunWatchCommand(const CommandLine& line, const HostOptions& options, std::os
                                               const SwapOutOutcome& outcome) {
     logProcessed(err, verbose, mail, outcome);
   };
+  for (const Ref<maildir::Store>& store : host.application().session()->stores())
+    store->onFolderLost([&err, name = store->name()](const std::string& folder) {
+      err << "quillbox: the watched folder \"" << (folder.empty() ? "Inbox" : folder) << "\" of \""
+          << name
+          << "\" is gone (deleted, renamed or unreadable); the other folders are watched on\n"
+          << std::flush;
+    });
   host.start();
   const std::size_t folders = WatchedFolderCount(ctx);
   if (folders == 0) {

@@ -106,6 +106,90 @@ TEST_F(QuillboxWatch, FilesADeliveredMailRefusesASecondWatcherAndEndsOnSigterm) 
   EXPECT_EQ(next.wait(), 0) << next.err();
 }
 
+// What arrives while no watcher runs is processed at the next start, and a watcher killed
+// before it finished a mail leaves it to the next; what was in the folder before it was ever
+// watched is old mail and left alone.
+TEST_F(QuillboxWatch, MailThatCameWhileNothingWatchedIsProcessedAtStartAndAKillLosesNothing) {
+  copyIntoNew(1);  // before the folder was ever watched
+  {
+    QuillboxProcess watch(home, {"watch"}, "first");
+    ASSERT_TRUE(started(watch)) << watch.err();
+    watch.signal(SIGTERM);
+    ASSERT_EQ(watch.wait(), 0) << watch.err();
+  }
+  copyIntoNew(2);  // while nothing watched
+  {
+    QuillboxProcess set(home, {"settings", "set", "Options", "TextBoxDelay", "30"}, "set");
+    ASSERT_EQ(set.wait(), 0);
+    QuillboxProcess watch(home, {"watch"}, "killed");
+    ASSERT_TRUE(started(watch)) << watch.err();
+    copyIntoNew(3);
+    std::this_thread::sleep_for(1500ms);  // both reported, both waiting for their delay
+    watch.signal(SIGKILL);
+    watch.wait();
+  }
+  EXPECT_EQ(filed(home / "Documents", "doc2.pdf"), 0u);
+  EXPECT_EQ(filed(home / "Documents", "doc3.pdf"), 0u);
+  QuillboxProcess set(home, {"settings", "set", "Options", "TextBoxDelay", "1"}, "set");
+  ASSERT_EQ(set.wait(), 0);
+  QuillboxProcess watch(home, {"watch"}, "restarted");
+  ASSERT_TRUE(started(watch)) << watch.err();
+  EXPECT_TRUE(waitFor([&] {
+    return filed(home / "Documents", "doc2.pdf") == 1 && filed(home / "Documents", "doc3.pdf") == 1;
+  })) << watch.err();
+  std::this_thread::sleep_for(1500ms);
+  watch.signal(SIGTERM);
+  EXPECT_EQ(watch.wait(), 0) << watch.err();
+  EXPECT_EQ(filed(home / "Documents", "doc1.pdf"), 0u);
+  EXPECT_EQ(filed(home / "Documents", "doc2.pdf"), 1u);
+  EXPECT_EQ(filed(home / "Documents", "doc3.pdf"), 1u);
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A mail that cannot be processed is logged once and never tried again, not even after a
+// restart; a watched folder removed under the watcher is reported once and the others go on.
+TEST_F(QuillboxWatch, AFailingMailIsLoggedOnceAndAVanishedFolderReportedOnce) {
+  const fs::path root = home / "Mail";
+  for (const fs::path& dir : {root, root / ".Projects"})
+    for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(dir / sub);
+  QuillboxProcess set(
+      home, {"settings", "set", "Options", "WatchedFolders", "\\\\Mail\\Inbox;\\\\Mail\\Projects"},
+      "set");
+  ASSERT_EQ(set.wait(), 0) << set.err();
+  const std::vector<std::string> args{"--store", root.string(), "watch"};
+  QuillboxProcess watch(home, args, "watch");
+  ASSERT_TRUE(started(watch)) << watch.err();
+  EXPECT_NE(watch.err().find("watching 2 folders"), std::string::npos) << watch.err();
+
+  // GMime cannot write this one back byte for byte: its attachment cannot be taken out.
+  writeFile(root / "new" / "unwritable.eml",
+            test::readFile(std::string(QUILLBOX_TEST_DATA) + "/mime/unwritable-empty-base64.eml"));
+  ASSERT_TRUE(waitFor([&] { return watch.err().find("could not process") != std::string::npos; }))
+      << watch.err();
+  fs::remove_all(root / ".Projects");
+  ASSERT_TRUE(waitFor([&] { return watch.err().find("is gone") != std::string::npos; }))
+      << watch.err();
+  writeFile(root / "new" / "good.eml", mailWithDocument(7));
+  EXPECT_TRUE(waitFor([&] { return filed(home / "Documents", "doc7.pdf") == 1; })) << watch.err();
+  std::this_thread::sleep_for(2s);
+  watch.signal(SIGTERM);
+  EXPECT_EQ(watch.wait(), 0) << watch.err();
+  EXPECT_EQ(count(watch.err(), "could not process"), 1u) << watch.err();
+  EXPECT_EQ(count(watch.err(), "is gone"), 1u) << watch.err();
+
+  QuillboxProcess again(home, args, "again");
+  ASSERT_TRUE(started(again)) << again.err();
+  std::this_thread::sleep_for(2500ms);
+  again.signal(SIGTERM);
+  EXPECT_EQ(again.wait(), 0) << again.err();
+  EXPECT_EQ(count(again.err(), "could not process"), 0u) << again.err();
+}
+
 TEST_F(QuillboxWatch, RefusesToStartWhileMonitoringIsOff) {
   QuillboxProcess off(home, {"settings", "set", "Options", "OptionsCheckBoxWatchInBox", "False"},
                       "off");

@@ -170,8 +170,17 @@ class Store {
   // reports every message not seen yet (at start, after lost events, and once a minute for file
   // systems that deliver no events). A message is known by its identity base, so a flag change or
   // a UID a sync program adds raises nothing; the store's own writes are known before they land.
+  //
+  // What the watched folders held is remembered in the store's "quillbox-watch-seen" file, so a
+  // folder watched again (the next start) reports the messages that came while nothing watched
+  // it. A message counts as seen once the listeners it was reported to have returned (a mail
+  // being processed when the program is killed is reported again), or when it was there the
+  // first time the folder was ever watched.
   void watch(const std::string& folder);
   void poll();
+  // Called once with the folder's name when a watched folder is gone (deleted, renamed away);
+  // the other folders are watched on. When it is back, it is watched again.
+  void onFolderLost(std::function<void(const std::string&)> listener);
   // The seconds between polls of the watched folders while the main context runs.
   static constexpr unsigned kPollSeconds = 60;
 
@@ -204,6 +213,12 @@ class Store {
   void pollFolder(const std::string& folder);
   // A message of ours about to land in the folder: no monitor event reports it.
   void knowOwn(const std::string& folder, const std::string& base);
+  // The seen file: read once, rewritten whole when a folder's watch begins, appended to (and
+  // synced) when reported messages' listeners are done.
+  void folderLost(const std::string& folder);
+  void loadSeen();
+  void rewriteSeen();
+  void flushSeen();
   std::optional<std::pair<std::string, MessageFile>> searchByHeader(const std::string& entryId);
   std::vector<std::string> allFolders() const;
   // Where a message was last seen, so that finding it again costs one look at its file rather
@@ -228,7 +243,16 @@ class Store {
   ParsedMessages parsed_;
   std::map<std::string, std::set<std::string>> watched_;  // folder -> known identity bases
   std::map<std::string, std::unique_ptr<FolderMonitor>> monitors_;
-  unsigned pollSource_ = 0;  // the GLib source of the regular poll, 0 when none
+  unsigned pollSource_ = 0;    // the GLib source of the regular poll, 0 when none
+  unsigned unseenSource_ = 0;  // reports what came while nothing watched, 0 when none
+  std::map<std::string, std::set<std::string>> seenState_;  // folder -> identity bases seen
+  bool seenLoaded_ = false;
+  std::set<std::string> lost_;     // watched folders found gone, reported once
+  std::set<std::string> restart_;  // folders back again, whose monitor starts anew when idle
+  unsigned restartSource_ = 0;
+  std::vector<std::function<void(const std::string&)>> lostListeners_;
+  int reporting_ = 0;  // listeners running for reported messages (nested by their waits)
+  std::vector<std::pair<std::string, std::string>> reported_;  // seen once the listeners return
   // folder -> identity base -> file path (plain text: one entry for every message listed)
   mutable std::map<std::string, std::unordered_map<std::string, std::string>> seen_;
 };

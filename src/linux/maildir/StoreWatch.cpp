@@ -1,6 +1,14 @@
+#include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "linux/common/DurableFile.h"
+#include "linux/common/WriteAll.h"
 #include "linux/maildir/FolderMonitor.h"
 #include "linux/maildir/MaildirFileName.h"
 #include "linux/maildir/Store.h"
@@ -9,14 +17,139 @@ namespace qb::maildir {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+const char* kSeenFile = "quillbox-watch-seen";
+
+// One line per seen message: folder, tab, identity base; a folder's line with an empty base says
+// the folder was watched before. Tabs, line ends and backslashes are escaped.
+std::string escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    char c = text[++i];
+    out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+  }
+  return out;
+}
+
+std::string seenLine(const std::string& folder, const std::string& base) {
+  return escape(folder) + "\t" + escape(base) + "\n";
+}
+
+}  // namespace
+
 Store::~Store() {
   if (pollSource_ != 0) g_source_remove(pollSource_);
+  if (unseenSource_ != 0) g_source_remove(unseenSource_);
+  if (restartSource_ != 0) g_source_remove(restartSource_);
+}
+
+void Store::onFolderLost(std::function<void(const std::string&)> listener) {
+  lostListeners_.push_back(std::move(listener));
+}
+
+void Store::folderLost(const std::string& folder) {
+  if (!lost_.insert(folder).second) return;
+  for (auto& listener : lostListeners_) listener(folder);
+}
+
+void Store::loadSeen() {
+  if (seenLoaded_) return;
+  seenLoaded_ = true;
+  std::ifstream in(config_.path / kSeenFile, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;  // a line cut short by a crash
+    std::set<std::string>& bases = seenState_[unescape(line.substr(0, tab))];
+    std::string base = unescape(line.substr(tab + 1));
+    if (!base.empty()) bases.insert(base);
+  }
+}
+
+void Store::rewriteSeen() {
+  std::string text;
+  for (const auto& [folder, bases] : seenState_) {
+    text += seenLine(folder, "");
+    for (const std::string& base : bases) text += seenLine(folder, base);
+  }
+  try {
+    linux_::replaceAtomically(config_.path / kSeenFile, text);
+  } catch (const std::exception&) {
+    // A store that cannot keep the file (read-only) is watched all the same; what came while
+    // nothing watched is then not found at the next start.
+  }
+}
+
+void Store::flushSeen() {
+  std::string text;
+  for (const auto& [folder, base] : reported_)
+    if (seenState_[folder].insert(base).second) text += seenLine(folder, base);
+  reported_.clear();
+  if (text.empty()) return;
+  const fs::path file = config_.path / kSeenFile;
+  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  try {
+    linux_::writeAll(fd, text, file.string());
+    ::fdatasync(fd);
+  } catch (const std::exception&) {
+  }
+  ::close(fd);
 }
 
 void Store::watch(const std::string& folder) {
   if (watched_.count(folder)) return;
   std::set<std::string>& known = watched_[folder];
   for (const MessageFile& file : listMessages(folder)) known.insert(identityBase(file.base));
+  loadSeen();
+  auto seen = seenState_.find(folder);
+  if (seen == seenState_.end()) {
+    // Watched for the first time: what is there already is old mail.
+    seenState_[folder] = known;
+  } else {
+    std::set<std::string> stillThere;
+    bool unseen = false;
+    for (auto it = known.begin(); it != known.end();) {
+      if (seen->second.count(*it)) {
+        stillThere.insert(*it);
+        ++it;
+      } else {
+        it = known.erase(it);  // came while nothing watched: the next poll reports it
+        unseen = true;
+      }
+    }
+    seen->second = std::move(stillThere);
+    if (unseen && unseenSource_ == 0)
+      unseenSource_ = g_idle_add(
+          [](gpointer self) -> gboolean {
+            auto* store = static_cast<Store*>(self);
+            store->unseenSource_ = 0;
+            store->poll();
+            return G_SOURCE_REMOVE;
+          },
+          this);
+  }
+  rewriteSeen();
   monitors_[folder] = std::make_unique<FolderMonitor>(
       folderDir(folder), [this, folder](const fs::path& path) { arrived(folder, path); },
       [this, folder] { pollFolder(folder); });
@@ -39,10 +172,35 @@ void Store::poll() {
 void Store::pollFolder(const std::string& folder) {
   if (!watched_.count(folder)) return;
   std::vector<MessageFile> listed;
+  std::error_code ec;
+  bool there = fs::is_directory(folderDir(folder) / "cur", ec) &&
+               fs::is_directory(folderDir(folder) / "new", ec);
   try {
-    listed = listMessages(folder);
+    if (there) listed = listMessages(folder);
   } catch (const std::exception&) {
-    return;  // the folder is gone or unreadable for now; the next poll looks again
+    there = false;
+  }
+  if (!there) {
+    folderLost(folder);  // gone or unreadable for now; the next poll looks again
+    return;
+  }
+  if (lost_.erase(folder)) {
+    // Back again: its old monitor watched directories that are gone. Started anew from the
+    // main loop, never inside the old monitor's own event.
+    restart_.insert(folder);
+    if (restartSource_ == 0)
+      restartSource_ = g_idle_add(
+          [](gpointer self) -> gboolean {
+            auto* store = static_cast<Store*>(self);
+            store->restartSource_ = 0;
+            for (const std::string& back : std::exchange(store->restart_, {}))
+              store->monitors_[back] = std::make_unique<FolderMonitor>(
+                  store->folderDir(back),
+                  [store, back](const fs::path& path) { store->arrived(back, path); },
+                  [store, back] { store->pollFolder(back); });
+            return G_SOURCE_REMOVE;
+          },
+          this);
   }
   for (const MessageFile& file : listed) {
     auto watched = watched_.find(folder);
@@ -65,10 +223,22 @@ void Store::arrived(const std::string& folder, const fs::path& path) {
 
 void Store::knowOwn(const std::string& folder, const std::string& base) {
   auto watched = watched_.find(folder);
-  if (watched != watched_.end()) watched->second.insert(identityBase(base));
+  if (watched == watched_.end()) return;
+  watched->second.insert(identityBase(base));
+  reported_.emplace_back(folder, identityBase(base));
+  if (reporting_ == 0) flushSeen();
 }
 
 void Store::notifyAdded(const std::string& folder, const MessageFile& file) {
+  // Seen only when every listener is done, the outermost included: a listener that waits lets
+  // further arrivals be reported inside its wait and keeps them until it has worked on them.
+  struct Reporting {
+    Store& store;
+    explicit Reporting(Store& s) : store(s) { ++store.reporting_; }
+    ~Reporting() {
+      if (--store.reporting_ == 0) store.flushSeen();
+    }
+  } reporting(*this);
   knowOwn(folder, file.base);
   for (auto& listener : addedListeners_) listener(folder, file);
 }
