@@ -57,22 +57,13 @@ void frmMsgBox::UserForm_Initialize() {
       ctx.text("Bitte ergänzen Sie noch den Ort:", "Please enter a location:"));
   TextBoxMessage.setText(findings_.message);
 
-  // The message takes the room the prompts leave.
+  // The message gives way to a location prompt; the renderer lays the shown controls out.
   const bool message = !findings_.message.empty() && !findings_.askLocation;
   TextBoxMessage.setVisible(message);
-  if (message) TextBoxMessage.setHeight(findings_.askSubject ? 32.25 : 65.5);
   LabelSubject.setVisible(findings_.askSubject);
   TextBoxSubject.setVisible(findings_.askSubject);
   LabelLocation.setVisible(findings_.askLocation);
   TextBoxLocation.setVisible(findings_.askLocation);
-  if (findings_.askSubject && !message) {
-    LabelSubject.setTop(TextBoxMessage.top());
-    TextBoxSubject.setTop(LabelSubject.top() + LabelSubject.height() + 1);
-  }
-  if (findings_.askLocation && !findings_.askSubject) {
-    LabelLocation.setTop(TextBoxMessage.top());
-    TextBoxLocation.setTop(LabelLocation.top() + LabelLocation.height() + 1);
-  }
   if (findings_.askSubject) TextBoxSubject.setText(findings_.subject);
   if (findings_.askLocation) TextBoxLocation.setText(findings_.location);
   ctx.state.loading = false;

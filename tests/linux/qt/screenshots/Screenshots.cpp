@@ -33,6 +33,8 @@
 #include "maintenance/frmProgress.h"
 #include "reply/frmAskUser.h"
 #include "reply/frmSelectAttachments.h"
+#include "sendcheck/frmMsgBox.h"
+#include "sendcheck/frmPhrases.h"
 #include "support/AddinEnvironment.h"
 
 namespace {
@@ -93,6 +95,17 @@ const std::vector<FormShot> kForms = {
        if (form) form->template get<forms::ListBox>("ListBoxAttachments").addItem("Offer.pdf");
        return form;
      }},
+    {"frmMsgBox",
+     [](AddinContext& ctx, auto& slot) {
+       SendFindings findings{.message = ctx.text("Sollte die E-Mail nicht Anlagen enthalten?\r\n"
+                                                 "Im Text gefunden: \"anbei\"",
+                                                 "Should the e-mail not contain attachments?\r\n"
+                                                 "Found in the text: \"attached\""),
+                             .askSubject = true,
+                             .subject = "RE:"};
+       return showNew<frmMsgBox>(slot, ctx, findings);
+     }},
+    {"frmPhrases", [](AddinContext& ctx, auto& slot) { return showNew<frmPhrases>(slot, ctx); }},
 };
 
 bool save(QWidget* window, const QString& path) {
