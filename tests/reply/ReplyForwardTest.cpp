@@ -121,6 +121,21 @@ TEST_F(ReplyForwardTest, TheDomainEntryDecidesForASingleRecipientShownByName) {
   EXPECT_FALSE(hasComment(reply));
 }
 
+TEST_F(ReplyForwardTest, AnEncodedSenderNameIsMatchedDecoded) {
+  const std::string a = storeFile("a.pdf", "stored");
+  TestMail mail = mailText("Umlaut");
+  mail.from = "=?utf-8?q?J=C3=BCrgen_M=C3=BCller?= <juergen@mueller.example>";
+  Ref<ol::MailItem> original = deliver(mail);
+  InsertComment(*ctx, original, recordLine("saved", a, "", digestOf(a)), ol::olFormatPlain);
+  original = reread(original);
+  setOption("juergen@mueller.example", "ReplySettings", "ReplyOptionButtonAttachments",
+            "SendBackAllAttachments");
+
+  auto reply = current(respond(original, Response::Reply));
+  EXPECT_EQ(reply->To(), "J\xc3\xbcrgen M\xc3\xbcller");
+  EXPECT_EQ(attachmentsOf(reply).count("a.pdf"), 1u);  // the address's own entry decided
+}
+
 TEST_F(ReplyForwardTest, AskedTheUserChoosesASubset) {
   const std::string a = storeFile("a.pdf", "first");
   const std::string b = storeFile("b.pdf", "second");
