@@ -64,8 +64,9 @@ std::string UsageText() {
   return R"(Usage: quillbox [OPTIONS] COMMAND ...
 
 Commands:
-  folders [--mails]                      list every folder with its item count and the number
-                                         of mails with attachments (--mails: each mail too)
+  folders [--mails [--ids]]              list every folder with its item count and the number
+                                         of mails with attachments (--mails: each mail too;
+                                         --ids: with its EntryID)
   process [--folder PATH [--subfolders] | --selection ENTRYID...]
           [--action swapout|replace|remove|delete|restoretxt] [--shift] [--ctrl]
                                          the main job: process the attachments of a folder's
@@ -80,6 +81,15 @@ Commands:
                                          mail that arrives in a monitored folder (Options
                                          OptionsCheckBoxWatchInBox, WatchedFolders) and log
                                          one line per mail and every error to stderr
+  reply ENTRYID [--all]                  answer a mail (--all: to all) as the Reply button
+                                         does: the stored files go with it by the reply
+                                         settings; saved to Drafts, its EntryID printed
+  forward ENTRYID --to ADDRESS           forward a mail the same way, by the forward settings
+  send ENTRYID                           send a mail as the Send button does: the checks
+                                         before sending, then the Outbox and the profile's
+                                         submission program (exit 3 when a check stopped it)
+  check-send FILE.eml                    the checks before sending on a message file: exit 0
+                                         when it may go, 4 with the findings on stdout
   settings get SECTION KEY [--app APP]   print a setting (its default when unset)
   settings set SECTION KEY VALUE [--app APP]
   settings delete SECTION [KEY] [--app APP]
@@ -101,7 +111,7 @@ Options:
   --version           show the version
 
 Exit status: 0 done, 1 finished with errors, 2 usage or configuration error or the store
-busy with another run, 3 cancelled.
+busy with another run, 3 cancelled, 4 check-send found what stops the mail.
 $XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_DOCUMENTS_DIR and $HOME are honoured.
 )";
 }

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,8 @@
 #include "GuiSession.h"
 #include "HostProgram.h"
 #include "ProcessCommand.h"
+#include "ReplyCommand.h"
+#include "SendCommand.h"
 #include "SettingsCommand.h"
 #include "WatchCommand.h"
 
@@ -25,8 +30,9 @@ namespace {
 using namespace qb;
 using namespace qb::app;
 
-const OptionSpec kCommandOptions{{"--app", "--folder", "--selection", "--action", "--wait"},
-                                 {"--mails", "--subfolders", "--shift", "--ctrl", "--verbose"}};
+const OptionSpec kCommandOptions{
+    {"--app", "--folder", "--selection", "--action", "--wait", "--to"},
+    {"--mails", "--subfolders", "--shift", "--ctrl", "--all", "--ids", "--verbose"}};
 
 int runSettings(const CommandLine& line) {
   registry::SqliteRegistry registry;
@@ -44,9 +50,40 @@ std::chrono::seconds runLockPatience(const CommandLine& line) {
   return std::chrono::seconds(std::stol(value));
 }
 
+// A private store that holds only the message file to check, gone when the command ends.
+class CheckSendStore {
+ public:
+  explicit CheckSendStore(const CommandLine& line) {
+    if (line.words.size() != 2) throw UsageError("usage: quillbox check-send FILE.eml");
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quillbox-check-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    root_ = pattern;
+    for (const char* sub : {"cur", "new", "tmp"}) std::filesystem::create_directories(root_ / sub);
+    std::error_code error;
+    std::filesystem::copy_file(line.words[1], root_ / "cur" / "message:2,S", error);
+    if (error) throw UsageError("cannot read " + line.words[1] + ": " + error.message());
+  }
+  ~CheckSendStore() {
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+  }
+  CheckSendStore(const CheckSendStore&) = delete;
+  CheckSendStore& operator=(const CheckSendStore&) = delete;
+  std::string root() const { return root_.string(); }
+
+ private:
+  std::filesystem::path root_;
+};
+
 int runWithHost(const CommandLine& line, int& argc, char** argv) {
   HostOptions options;
   options.store = line.store;
+  std::unique_ptr<CheckSendStore> checkStore;
+  if (line.words[0] == "check-send") {
+    checkStore = std::make_unique<CheckSendStore>(line);
+    options.store = checkStore->root();
+  }
   options.lang = line.lang;
   options.answer = *console::parseAnswerPolicy(line.answer);
   if (line.words[0] == "process") options.runLockPatience = runLockPatience(line);
@@ -65,6 +102,12 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
     status = RunFoldersCommand(line, host.application(), std::cout);
   } else if (line.words[0] == "process") {
     status = RunProcessCommand(line, host, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  } else if (line.words[0] == "reply" || line.words[0] == "forward") {
+    status = RunReplyCommand(line, host, std::cout);
+  } else if (line.words[0] == "send") {
+    status = RunSendCommand(line, host, std::cout);
+  } else if (line.words[0] == "check-send") {
+    status = RunCheckSendCommand(line, host, std::cout);
   } else {
     throw UsageError("unknown command \"" + line.words[0] + "\" (see quillbox --help)");
   }

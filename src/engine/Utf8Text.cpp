@@ -111,4 +111,21 @@ std::string ProperCase(std::string_view text) {
   return out;
 }
 
+std::string LowerCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t from = at;
+    const char32_t c = NextUtf8(text, at);
+    const bool character = c < 0x80 || at - from > 1;
+    const char32_t mapped = character ? LowerChar(c) : c;
+    if (mapped == c) {
+      out.append(text.substr(from, at - from));
+    } else {
+      AppendUtf8(out, mapped);
+    }
+  }
+  return out;
+}
+
 }  // namespace qb

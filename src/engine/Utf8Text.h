@@ -43,6 +43,9 @@ char32_t NextUtf8(std::string_view text, std::size_t& at);
 char32_t UpperChar(char32_t c);
 char32_t LowerChar(char32_t c);
 
+// Every letter in lower case by LowerChar ("ANBEI ERHÄLTST DU" gives "anbei erhältst du").
+std::string LowerCase(std::string_view text);
+
 // Proper case: the first character of every word upper case, the rest lower case; words are
 // separated by blanks, tabs and line breaks ("über müller" gives "Über Müller").
 std::string ProperCase(std::string_view text);

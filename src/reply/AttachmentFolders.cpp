@@ -76,6 +76,15 @@ bool LiesInFolders(const std::string& path, const std::vector<std::string>& fold
   });
 }
 
+bool IsTrustedStoredFile(AddinContext& ctx, const std::string& path) {
+  return LiesInFolders(path, AttachmentFolders(ctx));
+}
+
+bool MayUseStoredFile(AddinContext& ctx, const std::string& path, bool removed) {
+  if (IsTrustedStoredFile(ctx, path)) return true;
+  return ConfirmStoredFile(ctx, path, StoredFileDoubt::Outside, removed);
+}
+
 bool ConfirmStoredFile(AddinContext& ctx, const std::string& path, StoredFileDoubt doubt,
                        bool removed) {
   if (doubt == StoredFileDoubt::None) return true;

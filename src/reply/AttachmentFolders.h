@@ -21,6 +21,16 @@ std::vector<std::string> AttachmentFolders(AddinContext& ctx);
 // exist lies nowhere.
 bool LiesInFolders(const std::string& path, const std::vector<std::string>& folders);
 
+// The decision on a record's stored file: true when it may be attached, sent or moved to the
+// trash without asking, that is when its real path lies below the user folder, a rule's save
+// folder or a "SearchPathes" folder. The records travel inside the mail, so a received mail
+// can name any file; the deletion check applies the same test before anything goes.
+bool IsTrustedStoredFile(AddinContext& ctx, const std::string& path);
+
+// The builders' gate on one stored file: a trusted file passes; any other is offered in a
+// question naming its full path, default No, so that no default answer ever sends it.
+bool MayUseStoredFile(AddinContext& ctx, const std::string& path, bool removed);
+
 // Why a record's file is not brought back without asking.
 enum class StoredFileDoubt {
   None,

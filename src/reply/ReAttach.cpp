@@ -71,7 +71,7 @@ void deleteAttachmentNamed(const Ref<ol::Attachments>& attachments, const std::s
 // folders are read per record: a file the user has just located adds its folder to them.
 StoredFileDoubt doubtAbout(AddinContext& ctx, const std::string& path, const std::string& digest,
                            const std::string& recordedDigest) {
-  if (!LiesInFolders(path, AttachmentFolders(ctx))) return StoredFileDoubt::Outside;
+  if (!IsTrustedStoredFile(ctx, path)) return StoredFileDoubt::Outside;
   if (!recordedDigest.empty() && !sameText(digest, recordedDigest)) return StoredFileDoubt::Changed;
   return StoredFileDoubt::None;
 }

@@ -12,9 +12,20 @@ namespace qb {
 // attachments. The mark it reads ("QuillboxCheck", "QuillboxRecipients", "QuillboxAction") is
 // written by SaveAction and removed before this runs.
 
-// The decision and dispatch for one new mail; does nothing until the handling is built.
-inline void CheckAttachments(AddinContext&, const Ref<ol::MailItem>&,
-                             const std::string& /*recipients*/, const std::string& /*action*/) {}
+// The decision and dispatch for one new mail: which of the original's attachments and stored
+// files it carries, by the recipient's reply or forward settings.
+void CheckAttachments(AddinContext& ctx, const Ref<ol::MailItem>& mail,
+                      const std::string& recipients, const std::string& action);
+// The mail being answered, by "General" "OriginalMailEntryID" and "OriginalMailStoreID";
+// nullptr when there is none (any more).
+Ref<ol::MailItem> GetOriginalMail(AddinContext& ctx, const Ref<ol::MailItem>& mail);
+// The recipient entry whose reply ("Reply", "ReplyAll") or forward settings decide: the
+// recipient's own, then its domain's, then the default entry.
+std::string ReplySettingsEntry(AddinContext& ctx, const std::string& recipients,
+                               const std::string& action);
+// The recipient text as the settings are keyed: a single recipient shown by name is taken by
+// its (decoded) address; anything else stays as it is.
+std::string RecipientAddressText(const Ref<ol::MailItem>& mail, const std::string& recipients);
 
 // The mail's To line as the host gives it, with ";" appended when it has two or more
 // recipients, so that any text with a ";" stands for several.

@@ -16,6 +16,7 @@
 #include "linux/maildir/MaildirUserProperties.h"
 #include "linux/maildir/RtfToHtml.h"
 #include "linux/maildir/Session.h"
+#include "linux/maildir/Submission.h"
 
 namespace qb::maildir {
 
@@ -390,12 +391,27 @@ void MaildirMailItem::Send() {
   std::string outbox = store->defaultFolder(ol::olFolderOutbox);
   if (!file_) {
     storeInto(store, outbox, "S");
+    submit();
     return;
   }
   if (dirty_) Save();
   auto file = currentFile();
   file_ = store_->move(folder_, *file, EntryID(), outbox);
   folder_ = outbox;
+  submit();
+}
+
+// The profile's submission program takes the mail from the Outbox; only a mail it accepted
+// moves on to Sent Items.
+void MaildirMailItem::submit() {
+  const std::string& command = session()->profile().submit;
+  if (command.empty() || !file_) return;
+  SubmitMessage(command, file_->path);
+  const std::string sent = store_->defaultFolder(ol::olFolderSentMail);
+  auto file = currentFile();
+  if (!file) return;
+  file_ = store_->move(folder_, *file, EntryID(), sent);
+  folder_ = sent;
 }
 
 }  // namespace qb::maildir

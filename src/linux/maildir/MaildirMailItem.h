@@ -85,6 +85,8 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   Ref<ol::MailItem> respond(const std::string& prefix, bool toSender, bool toAll,
                             Signal<Ref<ol::OutlookItem>, bool&>& event);
   void storeInto(Ref<Store> store, const std::string& folder, const std::string& flags);
+  // Hands a mail just moved to the Outbox to the profile's submission program.
+  void submit();
   template <class Read>
   auto readStored(Read read) -> decltype(read(std::declval<MessageFile&>()));
 

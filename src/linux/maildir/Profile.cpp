@@ -41,6 +41,7 @@ void setProfileKey(Profile& p, const std::string& key, const std::string& value)
   if (key == "version") p.version = value;
   if (key == "user") p.userName = value;
   if (key == "address") p.address = value;
+  if (key == "submit") p.submit = value;
   if (key == "language") {
     try {
       p.languageId = std::stoi(value);
@@ -127,6 +128,7 @@ std::string profileText(const Profile& p) {
   out << "[profile]\nname = " << p.name << "\nlanguage = " << p.languageId
       << "\nversion = " << p.version << "\nuser = " << p.userName << "\naddress = " << p.address
       << "\n";
+  if (!p.submit.empty()) out << "submit = " << p.submit << "\n";
   for (const StoreConfig& s : p.stores) {
     out << "\n[store]\nname = " << s.name << "\npath = " << s.path.string() << "\n";
     for (const auto& [key, number] : folderKeys())

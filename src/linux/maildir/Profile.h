@@ -14,6 +14,7 @@
 //   version = 16.0
 //   user = Jane Doe
 //   address = jane@example.org
+//   submit = msmtp -t          ; optional, see below
 //
 //   [store]
 //   name = Personal Folders
@@ -21,6 +22,14 @@
 //   deleted = Trash           ; optional default-folder names, see DefaultFolderNames
 //
 // Further [store] sections add stores; the first is the default store.
+//
+// submit names a sendmail-compatible program that sends a mail: it gets the message on its
+// standard input and takes the recipients from its headers ("msmtp -t", "sendmail -t -oi").
+// The line is split into words as a shell splits them but never run through a shell. A sent
+// mail goes to the Outbox, then to the program; when it exits with status 0 the mail moves to
+// Sent Items, otherwise it stays in the Outbox and Send fails with what the program wrote to
+// its standard error. Without the setting sent mails stay in the Outbox for another program
+// to pick up.
 namespace qb::maildir {
 
 struct StoreConfig {
@@ -37,6 +46,7 @@ struct Profile {
   std::string version = "16.0";
   std::string userName;
   std::string address;  // the sender of new mails
+  std::string submit;   // the submission command; "" keeps sent mails in the Outbox
   std::vector<StoreConfig> stores;
 };
 

@@ -25,11 +25,16 @@
 #include "engine/frmDebug.h"
 #include "engine/frmStatus.h"
 #include "engine/frmSwapOut.h"
+#include "forms/ListControls.h"
 #include "forms/MultiPage.h"
 #include "linux/qt/QtDialogs.h"
 #include "linux/qt/QtUserInterface.h"
 #include "maintenance/frmMoveOLKFolder.h"
 #include "maintenance/frmProgress.h"
+#include "reply/frmAskUser.h"
+#include "reply/frmSelectAttachments.h"
+#include "sendcheck/frmMsgBox.h"
+#include "sendcheck/frmPhrases.h"
 #include "support/AddinEnvironment.h"
 
 namespace {
@@ -82,6 +87,25 @@ const std::vector<FormShot> kForms = {
     {"frmPrintAttachments",
      [](AddinContext& ctx, auto& slot) { return showNew<frmPrintAttachments>(slot, ctx); }},
     {"frmPrinter", [](AddinContext& ctx, auto& slot) { return showNew<frmPrinter>(slot, ctx); }},
+    {"frmAskUser", [](AddinContext& ctx, auto& slot) { return showNew<frmAskUser>(slot, ctx); }},
+    {"frmSelectAttachments",
+     [](AddinContext& ctx, auto& slot) {
+       static ReplyCheck check;
+       auto* form = showNew<frmSelectAttachments>(slot, ctx, check);
+       if (form) form->template get<forms::ListBox>("ListBoxAttachments").addItem("Offer.pdf");
+       return form;
+     }},
+    {"frmMsgBox",
+     [](AddinContext& ctx, auto& slot) {
+       SendFindings findings{.message = ctx.text("Sollte die E-Mail nicht Anlagen enthalten?\r\n"
+                                                 "Im Text gefunden: \"anbei\"",
+                                                 "Should the e-mail not contain attachments?\r\n"
+                                                 "Found in the text: \"attached\""),
+                             .askSubject = true,
+                             .subject = "RE:"};
+       return showNew<frmMsgBox>(slot, ctx, findings);
+     }},
+    {"frmPhrases", [](AddinContext& ctx, auto& slot) { return showNew<frmPhrases>(slot, ctx); }},
 };
 
 bool save(QWidget* window, const QString& path) {
