@@ -4,6 +4,7 @@
 #include "forms/MessageBox.h"
 #include "host/IgnoringErrors.h"
 #include "host/Messages.h"
+#include "reply/AttachmentFolders.h"
 
 namespace qb {
 
@@ -38,7 +39,9 @@ bool CheckDeleteAttachments(AddinContext& ctx, const Ref<ol::OutlookItem>& mail,
     if (record[kAction] == "copied" || record[kPath].empty()) continue;
     bool exists = false;
     IgnoringErrors([&] { exists = ctx.platform.shell.fileExists(record[kPath]); });
-    if (!exists) continue;
+    // The records travel inside the mail: a received one may name any file on this machine.
+    // Only files below the filing folders are offered for deletion.
+    if (!exists || !IsTrustedStoredFile(ctx, record[kPath])) continue;
     if (isShared(record)) sharedFiles = true;
     records.push_back(record);
   }
@@ -71,7 +74,7 @@ void DeleteSwappedOutAttachments(AddinContext& ctx, AttachmentRecords& records, 
   for (const AttachmentRecord& record : records) {
     if (isShared(record) && !deleteShared) continue;
     IgnoringErrors([&] {
-      if (ctx.platform.shell.fileExists(record[kPath]))
+      if (ctx.platform.shell.fileExists(record[kPath]) && IsTrustedStoredFile(ctx, record[kPath]))
         ctx.platform.shell.moveToTrash(record[kPath]);
     });
   }
