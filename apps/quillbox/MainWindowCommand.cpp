@@ -1,0 +1,46 @@
+#include "MainWindowCommand.h"
+
+#include "CommandLine.h"
+#include "linux/maildir/MaildirUi.h"
+#include "linux/qt/ExplorerWindow.h"
+#include "linux/qt/RibbonBar.h"
+
+namespace qb::app {
+namespace {
+
+// The add-in's callbacks by the names its markup gives them, as Office finds them on the
+// add-in object.
+qt::RibbonCallbacks addinCallbacks(HostProgram& host) {
+  qt::RibbonCallbacks callbacks;
+  callbacks.action = [&host](const std::string& procedure, const Ref<ol::RibbonControl>& control) {
+    if (procedure == "RibbonHandler") host.addin().RibbonHandler(control);
+  };
+  callbacks.image = [&host](const std::string& procedure,
+                            const Ref<ol::RibbonControl>& control) -> std::string {
+    return procedure == "ImageHandler" ? host.addin().ImageHandler(control) : std::string();
+  };
+  callbacks.modifiers = [&host](bool shift, bool ctrl) { host.keys().set(shift, ctrl); };
+  return callbacks;
+}
+
+}  // namespace
+
+int RunMainWindow(HostProgram& host, GuiSession& gui) {
+  Ref<ol::Explorer> explorer = host.explorer();
+  auto maildirExplorer = std::dynamic_pointer_cast<maildir::MaildirExplorer>(explorer);
+  qt::ExplorerHooks hooks;
+  hooks.select = [maildirExplorer](std::vector<Ref<ol::OutlookItem>> items) {
+    if (maildirExplorer) maildirExplorer->select(std::move(items));
+  };
+  hooks.requestClose = [&host, explorer] { return host.windows().requestClose(explorer); };
+  qt::ExplorerWindow window(explorer, host.application().Session()->Folders(), hooks,
+                            gui.ui().language());
+  window.setRibbon(new qt::RibbonBar(
+      qt::parseRibbonMarkup(host.addin().GetCustomUI("Microsoft.Outlook.Explorer")),
+      addinCallbacks(host)));
+  window.show();
+  gui.runUntil([&window] { return !window.isVisible(); });
+  return host.errorReports() > 0 ? kExitErrors : kExitOk;
+}
+
+}  // namespace qb::app

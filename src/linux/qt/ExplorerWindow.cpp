@@ -1,0 +1,167 @@
+#include "linux/qt/ExplorerWindow.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <exception>
+
+#include "linux/qt/QtText.h"
+
+namespace qb::qt {
+
+ExplorerWindow::ExplorerWindow(Ref<ol::Explorer> explorer, Ref<ol::Folders> stores,
+                               ExplorerHooks hooks, Language language, QWidget* parent)
+    : QMainWindow(parent),
+      explorer_(std::move(explorer)),
+      hooks_(std::move(hooks)),
+      language_(language),
+      folders_(new QTreeWidget),
+      list_(new QTreeView),
+      model_(language) {
+  const bool de = language == Language::German;
+  folders_->setObjectName("Folders");
+  folders_->setColumnCount(3);
+  folders_->setHeaderLabels(
+      {de ? "Ordner" : "Folder", de ? "Ungelesen" : "Unread", de ? "Gesamt" : "Total"});
+  folders_->header()->setStretchLastSection(false);
+  folders_->header()->setSectionResizeMode(FolderName, QHeaderView::Stretch);
+  addFolders(nullptr, stores);
+  folders_->expandAll();
+
+  list_->setObjectName("Messages");
+  list_->setRootIsDecorated(false);
+  list_->setUniformRowHeights(true);  // the view asks only for the rows it shows
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setModel(&model_);
+  list_->setSortingEnabled(false);
+  list_->header()->setSortIndicatorShown(true);
+  list_->header()->setSectionsClickable(true);
+  // Fitting a column to its contents would read a thousand rows to measure them.
+  list_->header()->setMinimumSectionSize(24);
+  list_->header()->setSectionResizeMode(MessageListModel::Attachment, QHeaderView::Fixed);
+  list_->header()->resizeSection(MessageListModel::Attachment, 28);
+  list_->header()->setSectionResizeMode(MessageListModel::Subject, QHeaderView::Stretch);
+  list_->header()->setStretchLastSection(false);
+  list_->header()->setSortIndicator(MessageListModel::Received, Qt::DescendingOrder);
+  QObject::connect(list_->header(), &QHeaderView::sortIndicatorChanged, this,
+                   [this](int column, Qt::SortOrder order) {
+                     model_.sort(column, order);
+                     selectionChanged();
+                   });
+  QObject::connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   [this] { selectionChanged(); });
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(list_, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { mailMenu(at); });
+
+  auto* splitter = new QSplitter;
+  splitter->addWidget(folders_);
+  splitter->addWidget(list_);
+  splitter->setStretchFactor(1, 3);
+  setCentralWidget(splitter);
+  resize(1000, 640);
+
+  showCurrentFolder();
+  QObject::connect(folders_, &QTreeWidget::currentItemChanged, this,
+                   [this](QTreeWidgetItem* item) { folderChosen(item); });
+}
+
+void ExplorerWindow::addFolders(QTreeWidgetItem* parent, const Ref<ol::Folders>& folders) {
+  if (!folders) return;
+  for (long i = 1; i <= folders->Count(); ++i) {
+    Ref<ol::Folder> folder = folders->Item(i);
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(folders_);
+    item->setText(FolderName, toQt(folder->Name()));
+    item->setData(FolderName, Qt::UserRole, toQt(folder->FolderPath()));
+    item->setTextAlignment(FolderUnread, Qt::AlignRight);
+    item->setTextAlignment(FolderTotal, Qt::AlignRight);
+    folderOf_[item] = folder;
+    addFolders(item, folder->Folders());
+  }
+  if (!parent) refreshCounts();
+}
+
+void ExplorerWindow::refreshCounts() {
+  for (auto& [item, folder] : folderOf_) {
+    long unread = 0;
+    long total = 0;
+    try {
+      unread = folder->UnReadItemCount();
+      total = folder->Items()->Count();
+    } catch (const std::exception&) {
+    }
+    item->setText(FolderUnread, unread ? QString::number(unread) : QString());
+    item->setText(FolderTotal, QString::number(total));
+    QFont font = item->font(FolderName);
+    font.setBold(unread > 0);
+    item->setFont(FolderName, font);
+  }
+}
+
+QTreeWidgetItem* ExplorerWindow::folderItem(const std::string& folderPath) const {
+  for (const auto& [item, folder] : folderOf_)
+    if (item->data(FolderName, Qt::UserRole).toString() == toQt(folderPath)) return item;
+  return nullptr;
+}
+
+// The list and the caption follow the explorer's current folder.
+void ExplorerWindow::showCurrentFolder() {
+  Ref<ol::Folder> folder = explorer_->CurrentFolder();
+  model_.setItems(folder ? folder->Items() : nullptr);
+  list_->header()->setSortIndicator(MessageListModel::Received, Qt::DescendingOrder);
+  setWindowTitle(toQt(explorer_->Caption()));
+  if (!folder) return;
+  if (QTreeWidgetItem* item = folderItem(folder->FolderPath())) {
+    const QSignalBlocker quiet(folders_);
+    folders_->setCurrentItem(item);
+  }
+}
+
+void ExplorerWindow::folderChosen(QTreeWidgetItem* item) {
+  auto found = folderOf_.find(item);
+  if (found == folderOf_.end()) return;
+  // The explorer's own switch: it empties the selection and says so.
+  explorer_->SetCurrentFolder(found->second);
+  const QSignalBlocker quiet(list_->selectionModel());
+  showCurrentFolder();
+}
+
+void ExplorerWindow::selectionChanged() {
+  std::vector<Ref<ol::OutlookItem>> items;
+  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {
+    if (Ref<ol::OutlookItem> item = model_.itemAt(index.row())) items.push_back(item);
+  }
+  if (hooks_.select) hooks_.select(std::move(items));
+}
+
+void ExplorerWindow::setRibbon(RibbonBar* ribbon) {
+  ribbon_ = ribbon;
+  setMenuWidget(ribbon);
+}
+
+// The host's context menu on the selected mails, holding the entries the add-in put into it.
+void ExplorerWindow::mailMenu(const QPoint& at) {
+  if (!ribbon_) return;
+  const auto selected = list_->selectionModel()->selectedRows().size();
+  if (selected == 0) return;
+  QMenu* menu =
+      ribbon_->contextMenu(selected > 1 ? "ContextMenuMultipleItems" : "ContextMenuMailItem");
+  if (menu && !menu->isEmpty()) menu->exec(list_->viewport()->mapToGlobal(at));
+}
+
+void ExplorerWindow::closeEvent(QCloseEvent* event) {
+  if (!closed_ && hooks_.requestClose && !hooks_.requestClose()) {
+    event->ignore();
+    return;
+  }
+  closed_ = true;
+  event->accept();
+}
+
+}  // namespace qb::qt
