@@ -1,7 +1,10 @@
 #include "MainWindowCommand.h"
 
+#include <memory>
+
 #include "CommandLine.h"
 #include "linux/maildir/MaildirUi.h"
+#include "linux/qt/CommandBarsView.h"
 #include "linux/qt/ExplorerWindow.h"
 #include "linux/qt/RibbonBar.h"
 
@@ -35,9 +38,18 @@ int RunMainWindow(HostProgram& host, GuiSession& gui) {
   hooks.requestClose = [&host, explorer] { return host.windows().requestClose(explorer); };
   qt::ExplorerWindow window(explorer, host.application().Session()->Folders(), hooks,
                             gui.ui().language());
-  window.setRibbon(new qt::RibbonBar(
-      qt::parseRibbonMarkup(host.addin().GetCustomUI("Microsoft.Outlook.Explorer")),
-      addinCallbacks(host)));
+  // Before version 14 the host's main window has no ribbon: the add-in puts its buttons on the
+  // classic command bars instead.
+  std::unique_ptr<qt::CommandBarsView> bars;
+  if (host.addin().context().state.hostMajorVersion < 14) {
+    bars = std::make_unique<qt::CommandBarsView>(
+        explorer->CommandBars(), window,
+        [&host](bool shift, bool ctrl) { host.keys().set(shift, ctrl); });
+  } else {
+    window.setRibbon(new qt::RibbonBar(
+        qt::parseRibbonMarkup(host.addin().GetCustomUI("Microsoft.Outlook.Explorer")),
+        addinCallbacks(host)));
+  }
   window.show();
   gui.runUntil([&window] { return !window.isVisible(); });
   return host.errorReports() > 0 ? kExitErrors : kExitOk;
