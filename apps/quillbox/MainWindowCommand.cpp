@@ -13,10 +13,12 @@ namespace {
 
 // The add-in's callbacks by the names its markup gives them, as Office finds them on the
 // add-in object.
-qt::RibbonCallbacks addinCallbacks(HostProgram& host) {
+qt::RibbonCallbacks addinCallbacks(HostProgram& host, qt::ExplorerWindow& window) {
   qt::RibbonCallbacks callbacks;
-  callbacks.action = [&host](const std::string& procedure, const Ref<ol::RibbonControl>& control) {
+  callbacks.action = [&host, &window](const std::string& procedure,
+                                      const Ref<ol::RibbonControl>& control) {
     if (procedure == "RibbonHandler") host.addin().RibbonHandler(control);
+    window.refresh();  // the command may have changed the mails
   };
   callbacks.image = [&host](const std::string& procedure,
                             const Ref<ol::RibbonControl>& control) -> std::string {
@@ -45,10 +47,11 @@ int RunMainWindow(HostProgram& host, GuiSession& gui) {
     bars = std::make_unique<qt::CommandBarsView>(
         explorer->CommandBars(), window,
         [&host](bool shift, bool ctrl) { host.keys().set(shift, ctrl); });
+    bars->clicked = [&window] { window.refresh(); };
   } else {
     window.setRibbon(new qt::RibbonBar(
         qt::parseRibbonMarkup(host.addin().GetCustomUI("Microsoft.Outlook.Explorer")),
-        addinCallbacks(host)));
+        addinCallbacks(host, window)));
   }
   window.show();
   gui.runUntil([&window] { return !window.isVisible(); });

@@ -129,6 +129,7 @@ QAction* CommandBarsView::actionFor(const Ref<ol::CommandBarControl>& control) {
     } catch (const std::exception&) {
       // the add-in reports its own errors; a failed click changes nothing of the window
     }
+    if (clicked) clicked();
   });
   return action;
 }

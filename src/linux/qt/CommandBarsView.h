@@ -27,6 +27,9 @@ class CommandBarsView : public QObject {
   // Reads the bars again.
   void rebuild();
 
+  // Called after each click has run, for the window to show what the command changed.
+  std::function<void()> clicked;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -18,6 +18,7 @@ ExplorerWindow::ExplorerWindow(Ref<ol::Explorer> explorer, Ref<ol::Folders> stor
                                ExplorerHooks hooks, Language language, QWidget* parent)
     : QMainWindow(parent),
       explorer_(std::move(explorer)),
+      stores_(std::move(stores)),
       hooks_(std::move(hooks)),
       language_(language),
       folders_(new QTreeWidget),
@@ -30,8 +31,7 @@ ExplorerWindow::ExplorerWindow(Ref<ol::Explorer> explorer, Ref<ol::Folders> stor
       {de ? "Ordner" : "Folder", de ? "Ungelesen" : "Unread", de ? "Gesamt" : "Total"});
   folders_->header()->setStretchLastSection(false);
   folders_->header()->setSectionResizeMode(FolderName, QHeaderView::Stretch);
-  addFolders(nullptr, stores);
-  folders_->expandAll();
+  listFolders();
 
   list_->setObjectName("Messages");
   list_->setRootIsDecorated(false);
@@ -72,6 +72,16 @@ ExplorerWindow::ExplorerWindow(Ref<ol::Explorer> explorer, Ref<ol::Folders> stor
                    [this](QTreeWidgetItem* item) { folderChosen(item); });
 }
 
+void ExplorerWindow::listFolders() {
+  const QSignalBlocker quiet(folders_);
+  folders_->clear();
+  folderOf_.clear();
+  addFolders(nullptr, stores_);
+  folders_->expandAll();
+  if (Ref<ol::Folder> current = explorer_->CurrentFolder())
+    if (QTreeWidgetItem* item = folderItem(current->FolderPath())) folders_->setCurrentItem(item);
+}
+
 void ExplorerWindow::addFolders(QTreeWidgetItem* parent, const Ref<ol::Folders>& folders) {
   if (!folders) return;
   for (long i = 1; i <= folders->Count(); ++i) {
@@ -102,6 +112,16 @@ void ExplorerWindow::refreshCounts() {
     font.setBold(unread > 0);
     item->setFont(FolderName, font);
   }
+}
+
+void ExplorerWindow::refresh() {
+  listFolders();
+  const bool hadSelection = explorer_->Selection()->Count() > 0;
+  {
+    const QSignalBlocker quiet(list_->selectionModel());
+    model_.reload();
+  }
+  if (hadSelection) selectionChanged();
 }
 
 QTreeWidgetItem* ExplorerWindow::folderItem(const std::string& folderPath) const {

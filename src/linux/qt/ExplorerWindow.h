@@ -45,6 +45,9 @@ class ExplorerWindow : public QMainWindow {
   QTreeWidgetItem* folderItem(const std::string& folderPath) const;
   // Reads each folder's counts again.
   void refreshCounts();
+  // Reads the folders, their counts and the list again after a command may have changed them;
+  // a selection the list no longer shows is emptied through the explorer.
+  void refresh();
   // Puts the ribbon above the window's panes and offers its context menus on the mails.
   void setRibbon(RibbonBar* ribbon);
   RibbonBar* ribbon() const { return ribbon_; }
@@ -54,12 +57,14 @@ class ExplorerWindow : public QMainWindow {
 
  private:
   void addFolders(QTreeWidgetItem* parent, const Ref<ol::Folders>& folders);
+  void listFolders();
   void folderChosen(QTreeWidgetItem* item);
   void selectionChanged();
   void showCurrentFolder();
   void mailMenu(const QPoint& at);
 
   Ref<ol::Explorer> explorer_;
+  Ref<ol::Folders> stores_;
   ExplorerHooks hooks_;
   Language language_;
   QTreeWidget* folders_;

@@ -45,6 +45,17 @@ void MessageListModel::setItems(Ref<ol::Items> items) {
   endResetModel();
 }
 
+void MessageListModel::reload() {
+  beginResetModel();
+  rows_.clear();
+  try {
+    count_ = items_ ? static_cast<int>(items_->Count()) : 0;
+  } catch (const std::exception&) {
+    count_ = 0;
+  }
+  endResetModel();
+}
+
 const MessageListModel::Row& MessageListModel::row(int index) const {
   auto found = rows_.find(index);
   if (found != rows_.end()) return found->second;

@@ -24,6 +24,9 @@ class MessageListModel : public QAbstractTableModel {
 
   // The folder's items, newest first; nullptr for an empty list.
   void setItems(Ref<ol::Items> items);
+  // Reads the count again and forgets the rows read, keeping the order: after a command that
+  // may have added, changed or removed mails.
+  void reload();
   // The item of a row; nullptr when it cannot be read.
   Ref<ol::OutlookItem> itemAt(int row) const;
   // How many items have been read for their rows so far.

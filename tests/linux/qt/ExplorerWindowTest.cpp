@@ -123,6 +123,30 @@ TEST_F(ExplorerWindowTest, SortingByAColumnOrdersTheListAndTheHeaderShowsIt) {
   EXPECT_EQ(subjects(), (std::vector<QString>{"Banana", "Cherry", "Apple"}));
 }
 
+TEST_F(ExplorerWindowTest, ARefreshAfterACommandShowsWhatItChanged) {
+  deliver(testMail("Keep"));
+  deliver(testMail("Gone"));
+  auto window = openWindow();
+  window->messageList()->selectionModel()->select(
+      window->messages().index(0, 0),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ASSERT_EQ(explorer->Selection()->Item(1)->Subject(), "Gone");
+
+  explorer->Selection()->Item(1)->Delete();  // as a command of the add-in would
+  window->refresh();
+  ASSERT_EQ(window->messages().rowCount(), 1);
+  EXPECT_EQ(window->messages()
+                .data(window->messages().index(0, MessageListModel::Subject), Qt::DisplayRole)
+                .toString(),
+            "Keep");
+  EXPECT_EQ(explorer->Selection()->Count(), 0);
+  EXPECT_EQ(folderItem(*window, "Inbox")->text(ExplorerWindow::FolderTotal), "1");
+  // A folder the command created is listed too.
+  QTreeWidgetItem* deleted = folderItem(*window, "Deleted Items");
+  ASSERT_NE(deleted, nullptr);
+  EXPECT_EQ(deleted->text(ExplorerWindow::FolderTotal), "1");
+}
+
 TEST_F(ExplorerWindowTest, ClosingTheWindowClosesTheExplorerUnlessTheHookKeepsIt) {
   auto window = openWindow();
   window->show();
