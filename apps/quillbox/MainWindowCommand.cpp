@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CommandLine.h"
+#include "HostMailServices.h"
 #include "linux/maildir/MaildirUi.h"
 #include "linux/qt/CommandBarsView.h"
 #include "linux/qt/ExplorerWindow.h"
@@ -38,6 +39,7 @@ int RunMainWindow(HostProgram& host, GuiSession& gui) {
     if (maildirExplorer) maildirExplorer->select(std::move(items));
   };
   hooks.requestClose = [&host, explorer] { return host.windows().requestClose(explorer); };
+  hooks.mail = mailViewHooks(host);
   qt::ExplorerWindow window(explorer, host.application().Session()->Folders(), hooks,
                             gui.ui().language());
   // Before version 14 the host's main window has no ribbon: the add-in puts its buttons on the

@@ -23,7 +23,8 @@ ExplorerWindow::ExplorerWindow(Ref<ol::Explorer> explorer, Ref<ol::Folders> stor
       language_(language),
       folders_(new QTreeWidget),
       list_(new QTreeView),
-      model_(language) {
+      model_(language),
+      mailView_(new MailView(hooks_.mail, language)) {
   const bool de = language == Language::German;
   folders_->setObjectName("Folders");
   folders_->setColumnCount(3);
@@ -60,12 +61,23 @@ ExplorerWindow::ExplorerWindow(Ref<ol::Explorer> explorer, Ref<ol::Folders> stor
   QObject::connect(list_, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& at) { mailMenu(at); });
 
+  QObject::connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+    if (!hooks_.open) return;
+    if (Ref<ol::OutlookItem> item = model_.itemAt(index.row())) hooks_.open(item);
+  });
+
+  auto* mails = new QSplitter(Qt::Vertical);
+  mails->addWidget(list_);
+  mails->addWidget(mailView_);
+  mails->setStretchFactor(0, 2);
+  mails->setStretchFactor(1, 3);
   auto* splitter = new QSplitter;
   splitter->addWidget(folders_);
-  splitter->addWidget(list_);
+  splitter->addWidget(mails);
   splitter->setStretchFactor(1, 3);
+  splitter->setSizes({260, 740});
   setCentralWidget(splitter);
-  resize(1000, 640);
+  resize(1000, 700);
 
   showCurrentFolder();
   QObject::connect(folders_, &QTreeWidget::currentItemChanged, this,
@@ -150,6 +162,7 @@ void ExplorerWindow::folderChosen(QTreeWidgetItem* item) {
   explorer_->SetCurrentFolder(found->second);
   const QSignalBlocker quiet(list_->selectionModel());
   showCurrentFolder();
+  showSelectedMail();
 }
 
 void ExplorerWindow::selectionChanged() {
@@ -158,6 +171,13 @@ void ExplorerWindow::selectionChanged() {
     if (Ref<ol::OutlookItem> item = model_.itemAt(index.row())) items.push_back(item);
   }
   if (hooks_.select) hooks_.select(std::move(items));
+  showSelectedMail();
+}
+
+// The pane shows a mail when exactly one is selected, as the list's current row.
+void ExplorerWindow::showSelectedMail() {
+  const QModelIndexList rows = list_->selectionModel()->selectedRows();
+  mailView_->showItem(rows.size() == 1 ? model_.itemAt(rows.front().row()) : nullptr);
 }
 
 void ExplorerWindow::setRibbon(RibbonBar* ribbon) {

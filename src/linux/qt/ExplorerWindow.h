@@ -8,6 +8,7 @@
 
 #include "host/platform/OutlookUi.h"
 #include "linux/qt/DialogTexts.h"
+#include "linux/qt/MailView.h"
 #include "linux/qt/MessageListModel.h"
 #include "linux/qt/RibbonBar.h"
 
@@ -25,6 +26,10 @@ struct ExplorerHooks {
   // The person closes the window: the host's close, which asks the window procedure the add-in
   // may have hooked; false keeps the window open.
   std::function<bool()> requestClose;
+  // The person opens a mail of the list (double click, Enter): the host's item window on it.
+  std::function<void(Ref<ol::OutlookItem>)> open;
+  // The reading pane's and the attachment bar's services.
+  MailViewHooks mail;
 };
 
 // The host's main window on an explorer: the folder tree of every store with each folder's
@@ -41,6 +46,8 @@ class ExplorerWindow : public QMainWindow {
   QTreeWidget* folderTree() const { return folders_; }
   QTreeView* messageList() const { return list_; }
   MessageListModel& messages() { return model_; }
+  // The reading pane under the list: the one selected mail.
+  MailView* mailView() const { return mailView_; }
   // The tree's entry of a folder path ("\\Store\Inbox"); nullptr when it lists none.
   QTreeWidgetItem* folderItem(const std::string& folderPath) const;
   // Reads each folder's counts again.
@@ -62,6 +69,7 @@ class ExplorerWindow : public QMainWindow {
   void selectionChanged();
   void showCurrentFolder();
   void mailMenu(const QPoint& at);
+  void showSelectedMail();
 
   Ref<ol::Explorer> explorer_;
   Ref<ol::Folders> stores_;
@@ -70,6 +78,7 @@ class ExplorerWindow : public QMainWindow {
   QTreeWidget* folders_;
   QTreeView* list_;
   MessageListModel model_;
+  MailView* mailView_;
   RibbonBar* ribbon_ = nullptr;
   std::map<QTreeWidgetItem*, Ref<ol::Folder>> folderOf_;
   bool closed_ = false;

@@ -15,6 +15,7 @@
 #include "linux/maildir/MaildirUi.h"
 #include "linux/maildir/MimeMessage.h"
 #include "linux/qt/ExplorerWindow.h"
+#include "linux/qt/ReadingPane.h"
 
 namespace qb::qt::test {
 namespace {
@@ -85,6 +86,8 @@ TEST_F(ExplorerWindowTest, SwitchingFolderAndSelectingMailsGoThroughTheExplorer)
   EXPECT_EQ(selectionChanges, 1);
   ASSERT_EQ(explorer->Selection()->Count(), 1);
   EXPECT_EQ(explorer->Selection()->Item(1)->Subject(), "New");
+  // The reading pane shows it.
+  EXPECT_TRUE(window->mailView()->pane()->toPlainText().contains("the file."));
 
   // Clicking another folder makes it the explorer's: the selection empties, the list and the
   // caption follow.
@@ -95,6 +98,7 @@ TEST_F(ExplorerWindowTest, SwitchingFolderAndSelectingMailsGoThroughTheExplorer)
   EXPECT_EQ(explorer->CurrentFolder()->Name(), "Projects");
   EXPECT_EQ(selectionChanges, 2);
   EXPECT_EQ(explorer->Selection()->Count(), 0);
+  EXPECT_TRUE(window->mailView()->pane()->toPlainText().isEmpty());
   ASSERT_EQ(window->messages().rowCount(), 1);
   EXPECT_EQ(window->messages().data(window->messages().index(0, MessageListModel::Subject),
                                     Qt::DisplayRole),
