@@ -16,6 +16,7 @@
 #include "linux/maildir/MimeMessage.h"
 #include "linux/qt/ExplorerWindow.h"
 #include "linux/qt/ReadingPane.h"
+#include "maintenance/TempFolders.h"
 
 namespace qb::qt::test {
 namespace {
@@ -192,6 +193,45 @@ TEST_F(ExplorerWindowTest, ALargeFolderListsWithoutParsingItsMessages) {
   const unsigned long parsed = maildir::MimeMessage::parseCount() - before;
   EXPECT_GT(parsed, 0u);  // the rows on screen
   EXPECT_LT(parsed, 200u);
+}
+
+// The add-in connected as at start-up watches the last main window's close: with its folder of
+// opened attachments to be emptied on close, the person's Cancel keeps the window open.
+TEST(LastMainWindowTest, ClosingItGoesThroughTheAddinsCloseWatching) {
+  qb::test::EnvironmentOptions options;
+  options.version = "14.0";  // whose security key names the host's folder of opened attachments
+  qb::test::AddinEnvironment env(options);
+  env.connect();
+  Ref<ol::Explorer> explorer = env.openExplorer();
+  explorer->Activate();
+  ASSERT_NE(env.windows.hookedWindow(), 0);
+  ASSERT_EQ(env.windows.hookedWindow(), env.windows.handleOf(explorer));
+  const auto folder = env.dir / "OLK1234";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "opened.pdf") << "pdf";
+  env.registry.setValue(RegRoot::CurrentUser, GetSecureRegistryKey(env.ctx()),
+                        "OutlookSecureTempFolder", RegValue::fromText(folder.string() + "/"));
+  env.ctx().settings.setBool("Options", "ExtrasCheckBoxAttachmentsFolderEmpty", true);
+  env.ctx().settings.setBool("Options", "ExtrasCheckBoxAttachmentsFolderEmptyConfirm", true);
+  env.ctx().settings.setBool("Options", "ExtrasCheckBoxAttachmentsFolderEmptyDays", false);
+
+  ExplorerHooks hooks;
+  hooks.requestClose = [&] { return env.windows.requestClose(explorer); };
+  ExplorerWindow window(explorer, env.session().Folders(), hooks, Language::English);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  env.ui.answerMsgBox(forms::vbCancel, "Do you want to empty the folder for temporar attachments");
+  EXPECT_FALSE(window.close());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(env.application->Explorers()->Count(), 1);
+
+  env.ui.answerMsgBox(forms::vbYes, "Do you want to empty the folder for temporar attachments");
+  EXPECT_TRUE(window.close());
+  EXPECT_EQ(env.application->Explorers()->Count(), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "opened.pdf"));
+  EXPECT_EQ(env.windows.hookedWindow(), 0);  // the watch let go
+  env.ui.verify();
 }
 
 }  // namespace
