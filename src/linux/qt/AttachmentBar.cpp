@@ -53,7 +53,7 @@ AttachmentBar::AttachmentBar(MailViewHooks hooks, Language language, QWidget* pa
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
   setContextMenuPolicy(Qt::CustomContextMenu);
-  setMaximumHeight(72);
+  setMaximumHeight(52);
   QObject::connect(this, &QListWidget::itemActivated, this,
                    [this](QListWidgetItem* item) { open(row(item)); });
   QObject::connect(this, &QWidget::customContextMenuRequested, this,

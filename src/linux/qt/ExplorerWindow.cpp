@@ -32,6 +32,8 @@ ExplorerWindow::ExplorerWindow(Ref<ol::Explorer> explorer, Ref<ol::Folders> stor
       {de ? "Ordner" : "Folder", de ? "Ungelesen" : "Unread", de ? "Gesamt" : "Total"});
   folders_->header()->setStretchLastSection(false);
   folders_->header()->setSectionResizeMode(FolderName, QHeaderView::Stretch);
+  folders_->header()->setSectionResizeMode(FolderUnread, QHeaderView::ResizeToContents);
+  folders_->header()->setSectionResizeMode(FolderTotal, QHeaderView::ResizeToContents);
   listFolders();
 
   list_->setObjectName("Messages");
@@ -48,6 +50,11 @@ ExplorerWindow::ExplorerWindow(Ref<ol::Explorer> explorer, Ref<ol::Folders> stor
   list_->header()->setSectionResizeMode(MessageListModel::Attachment, QHeaderView::Fixed);
   list_->header()->resizeSection(MessageListModel::Attachment, 28);
   list_->header()->setSectionResizeMode(MessageListModel::Subject, QHeaderView::Stretch);
+  list_->header()->resizeSection(MessageListModel::From, 200);
+  // Wide enough for "yyyy-MM-dd hh:mm" in the list's font.
+  list_->header()->resizeSection(
+      MessageListModel::Received,
+      list_->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88 88:88")) + 24);
   list_->header()->setStretchLastSection(false);
   list_->header()->setSortIndicator(MessageListModel::Received, Qt::DescendingOrder);
   QObject::connect(list_->header(), &QHeaderView::sortIndicatorChanged, this,

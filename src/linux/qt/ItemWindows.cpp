@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "linux/qt/MailView.h"
@@ -110,6 +111,11 @@ ItemWindow::ItemWindow(Ref<ol::Inspector> inspector, const ItemWindowHooks& hook
   closeWatch_ = Connect(inspector_->Events().Close, [this] { inspectorClosed(); });
 }
 
+// Wide enough that the ribbon's buttons show their whole labels.
+int ItemWindow::widthForRibbon() const {
+  return std::max(820, ribbon_ ? ribbon_->sizeHint().width() + 24 : 0);
+}
+
 void ItemWindow::inspectorClosed() {
   closed_ = true;
   closeWatch_.reset();
@@ -157,7 +163,7 @@ MailWindow::MailWindow(Ref<ol::Inspector> inspector, const ItemWindowHooks& hook
       ->setObjectName("Forward");
   setCentralWidget(view_);
   view_->showItem(inspector_->CurrentItem());
-  resize(820, 640);
+  resize(widthForRibbon(), 640);
 }
 
 ComposeWindow::ComposeWindow(Ref<ol::Inspector> inspector, const ItemWindowHooks& hooks,
@@ -209,7 +215,8 @@ ComposeWindow::ComposeWindow(Ref<ol::Inspector> inspector, const ItemWindowHooks
   attachments_->setObjectName("ComposeAttachments");
   attachments_->setFlow(QListView::LeftToRight);
   attachments_->setWrapping(true);
-  attachments_->setMaximumHeight(64);
+  attachments_->setMaximumHeight(56);
+  attachments_->setSpacing(4);
   attachments_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   auto* remove = new QPushButton(texts.remove);
   remove->setObjectName("RemoveAttachment");
@@ -226,7 +233,7 @@ ComposeWindow::ComposeWindow(Ref<ol::Inspector> inspector, const ItemWindowHooks
   setCentralWidget(page);
   setAcceptDrops(true);
   listAttachments();
-  resize(820, 640);
+  resize(widthForRibbon(), 640);
 }
 
 QLineEdit* ComposeWindow::field(const char* name) const {

@@ -58,6 +58,7 @@ class ItemWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   // Called before the inspector is asked to close; false keeps the window.
   virtual bool mayClose() { return true; }
+  int widthForRibbon() const;
 
   Ref<ol::Inspector> inspector_;
   const ItemWindowHooks& hooks_;

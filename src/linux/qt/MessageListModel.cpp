@@ -2,6 +2,10 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 
 #include <exception>
 
@@ -9,6 +13,27 @@
 
 namespace qb::qt {
 namespace {
+
+// The mark of a mail with attachments, drawn, as not every desktop's fonts have a paper clip.
+QIcon paperclip() {
+  static const QIcon icon = [] {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 2.6, Qt::SolidLine, Qt::RoundCap));
+    QPainterPath clip;
+    clip.moveTo(21, 8);
+    clip.lineTo(21, 22);
+    clip.arcTo(11, 17, 10, 10, 0, -180);
+    clip.lineTo(11, 6);
+    clip.arcTo(11, 2, 7, 7, 180, -180);
+    clip.lineTo(18, 21);
+    painter.drawPath(clip);
+    return QIcon(picture);
+  }();
+  return icon;
+}
 
 // The Items' property each column sorts by.
 const char* sortProperty(int column) {
@@ -93,6 +118,10 @@ int MessageListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= count_) return {};
+  if (role == Qt::DecorationRole) {
+    if (index.column() != Attachment) return {};
+    return row(index.row()).attachments ? paperclip() : QVariant();
+  }
   if (role != Qt::DisplayRole && role != Qt::FontRole && role != Qt::ToolTipRole) return {};
   const Row& r = row(index.row());
   if (role == Qt::FontRole) {
@@ -103,7 +132,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
   }
   switch (index.column()) {
     case Attachment:
-      return r.attachments ? QString::fromUtf8("\xF0\x9F\x93\x8E") : QString();
+      return {};
     case From:
       return toQt(r.from);
     case Subject:
@@ -117,11 +146,15 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (orientation != Qt::Horizontal) return {};
+  if (section == Attachment && role == Qt::DecorationRole) return paperclip();
+  if (role == Qt::ToolTipRole && section == Attachment)
+    return language_ == Language::German ? "Anlagen" : "Attachments";
+  if (role != Qt::DisplayRole) return {};
   const bool de = language_ == Language::German;
   switch (section) {
     case Attachment:
-      return QString::fromUtf8("\xF0\x9F\x93\x8E");
+      return {};
     case From:
       return de ? "Von" : "From";
     case Subject:
