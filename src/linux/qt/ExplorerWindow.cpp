@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <exception>
 
 #include "linux/qt/QtText.h"
@@ -190,6 +191,8 @@ void ExplorerWindow::showSelectedMail() {
 void ExplorerWindow::setRibbon(RibbonBar* ribbon) {
   ribbon_ = ribbon;
   setMenuWidget(ribbon);
+  // Wide enough that the ribbon's buttons show their whole labels.
+  resize(std::max(width(), ribbon->sizeHint().width() + 24), height());
 }
 
 // The host's context menu on the selected mails, holding the entries the add-in put into it.
