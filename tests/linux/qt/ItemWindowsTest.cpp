@@ -1,22 +1,28 @@
 // Mail windows over a real Maildir with the real add-in: opening a mail shows it with the item
-// window's ribbon; Reply opens a compose window on the answer the add-in marked; Send hands it to
-// the host, which files it in the Outbox.
+// window's ribbon; Reply on a processed mail opens a compose window on the answer the add-in
+// marked; Send hands it to the host, which files it in the Outbox. A double click and a drop
+// reach the windows as a person's would.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <fstream>
 
 #include "engine/RunFixture.h"
+#include "engine/SwapOutRun.h"
 #include "linux/maildir/MaildirAttachments.h"
 #include "linux/maildir/MaildirUserActions.h"
+#include "linux/qt/ExplorerWindow.h"
 #include "linux/qt/ItemWindows.h"
 #include "linux/qt/MailView.h"
 
@@ -65,8 +71,13 @@ class ItemWindowsTest : public ::testing::Test {
   std::unique_ptr<ItemWindows> windows;
 };
 
-TEST_F(ItemWindowsTest, ReplyOnAnOpenMailComposesTheMarkedAnswerAndSendPutsItInTheOutbox) {
-  Ref<ol::OutlookItem> offer = deliver(testMail("Offer"));
+TEST_F(ItemWindowsTest, ReplyOnAProcessedMailComposesTheMarkedAnswerAndSendPutsItInTheOutbox) {
+  deliver(testMail("Offer"));
+  long processed = 0;
+  ProcessFolderItems(env.ctx(), env.session().GetDefaultFolder(ol::olFolderInbox), processed);
+  ASSERT_EQ(processed, 1);
+  Ref<ol::OutlookItem> offer = env.session().GetDefaultFolder(ol::olFolderInbox)->Items()->Item(1);
+  ASSERT_EQ(offer->Attachments()->Item(1)->FileName(), "Quillbox.txt");  // the filed file's note
   windows = std::make_unique<ItemWindows>(env.application->Inspectors(), hooks, Language::English);
   offer->Display();
 
@@ -135,6 +146,45 @@ TEST_F(ItemWindowsTest, ACancelledSendKeepsTheComposeWindowOpen) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(compose.isNull());
   EXPECT_EQ(env.session().GetDefaultFolder(ol::olFolderOutbox)->Items()->Count(), 0);
+}
+
+// A double click on a mail of the main window opens it; a file dropped on a compose window is
+// attached, and Remove takes it off again.
+TEST_F(ItemWindowsTest, ADoubleClickOpensAMailAndDroppedFilesAreAttached) {
+  deliver(testMail("Offer"));
+  windows = std::make_unique<ItemWindows>(env.application->Inspectors(), hooks, Language::English);
+  ExplorerHooks explorerHooks;
+  explorerHooks.open = [](Ref<ol::OutlookItem> item) { item->Display(); };
+  ExplorerWindow main(explorer, env.session().Folders(), explorerHooks, Language::English);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  const QRect row = main.messageList()->visualRect(main.messages().index(0, 2));
+  QTest::mouseClick(main.messageList()->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseDClick(main.messageList()->viewport(), Qt::LeftButton, {}, row.center());
+  ASSERT_EQ(env.application->Inspectors()->Count(), 1);
+  ASSERT_NE(dynamic_cast<MailWindow*>(windowOfInspector(1)), nullptr);
+
+  env.application->CreateItem(ol::olMailItem)->Display();
+  auto* compose = dynamic_cast<ComposeWindow*>(windowOfInspector(2));
+  ASSERT_NE(compose, nullptr);
+  const auto file = env.dir / "plan.png";
+  std::ofstream(file) << "png";
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &files, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(compose, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &files, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(compose, &drop);
+  Ref<ol::Attachments> attached = compose->inspector()->CurrentItem()->Attachments();
+  ASSERT_EQ(attached->Count(), 1);
+  EXPECT_EQ(attached->Item(1)->FileName(), "plan.png");
+  ASSERT_EQ(compose->attachmentList()->count(), 1);
+
+  compose->attachmentList()->item(0)->setSelected(true);
+  compose->findChild<QPushButton*>("RemoveAttachment")->click();
+  EXPECT_EQ(compose->inspector()->CurrentItem()->Attachments()->Count(), 0);
+  EXPECT_EQ(compose->attachmentList()->count(), 0);
 }
 
 }  // namespace
