@@ -194,7 +194,9 @@ ComposeWindow::ComposeWindow(Ref<ol::Inspector> inspector, const ItemWindowHooks
       from = from.isEmpty() ? address : from + QStringLiteral(" <") + address + '>';
   }
   // The profile's identity sends; the field shows it and is not edited here.
-  addField("From", texts.from, from)->setReadOnly(true);
+  QLineEdit* sender = addField("From", texts.from, from);
+  sender->setReadOnly(true);
+  sender->setPlaceholderText(language == Language::German ? "Standardkonto" : "Default account");
   addField("To", texts.to, mail ? recipientsOf(mail, ol::olTo) : QString());
   addField("Cc", texts.cc, mail ? recipientsOf(mail, ol::olCC) : QString());
   addField("Bcc", texts.bcc, mail ? recipientsOf(mail, ol::olBCC) : QString());
