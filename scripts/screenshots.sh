@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders every form of the add-in, a message box and an input box as PNG pictures, in German
-# and English, at 96 and at 192 DPI, offscreen (no display needed):
+# Renders every form of the add-in, a message box, an input box and the host's windows (the main
+# window with the ribbon, a mail window, a compose window) as PNG pictures, in German and
+# English, at 96 and at 192 DPI, offscreen (no display needed):
 #   scripts/screenshots.sh OUTDIR   ->   OUTDIR/{96,192}dpi/{de,en}/frmSwapOut-PageAction.png ...
 # The forms are listed in tests/linux/qt/screenshots/Screenshots.cpp.
 set -euo pipefail

@@ -64,6 +64,8 @@ std::string UsageText() {
   return R"(Usage: quillbox [OPTIONS] COMMAND ...
 
 Commands:
+  gui                                    the main window: the folders of every store, their
+                                         mails and the add-in's ribbon
   folders [--mails [--ids]]              list every folder with its item count and the number
                                          of mails with attachments (--mails: each mail too;
                                          --ids: with its EntryID)

@@ -54,6 +54,8 @@ class HostProgram {
   maildir::MaildirWindows& windows() { return *windows_; }
   desktop::HostKeyState& keys() { return keys_; }
   maildir::MaildirSafeComponents& components() { return *components_; }
+  Registry& registry() { return registry_; }
+  Shell& shell() { return shell_; }
   // How many errors the add-in has reported (each printed on stderr) since it was loaded.
   long errorReports() const { return *errorReports_; }
 

@@ -15,6 +15,7 @@
 #include "FoldersCommand.h"
 #include "GuiSession.h"
 #include "HostProgram.h"
+#include "MainWindowCommand.h"
 #include "ProcessCommand.h"
 #include "ReplyCommand.h"
 #include "SendCommand.h"
@@ -94,7 +95,10 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
   HostProgram host(options, std::cerr);
   host.start();
   int status = kExitOk;
-  if (line.gui) {
+  if (line.words[0] == "gui") {
+    GuiSession gui(argc, argv, host);
+    status = RunMainWindow(host, gui);
+  } else if (line.gui) {
     if (line.words[0] != "process") throw UsageError("--gui is for the process command");
     GuiSession gui(argc, argv, host);
     status = RunProcessDialog(line, host, gui, std::cout);

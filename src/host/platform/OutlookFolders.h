@@ -57,6 +57,8 @@ class Folder {
   virtual std::string FolderPath() = 0;
   virtual Ref<ol::Folders> Folders() = 0;
   virtual Ref<ol::Items> Items() = 0;
+  // How many of its items are not read yet; reads no item.
+  virtual long UnReadItemCount() = 0;
   // "IPM.Note" for mail folders, "IPM.Contact" for contacts, "IPM.Appointment" for calendars.
   virtual std::string DefaultMessageClass() = 0;
   virtual Ref<Folder> Parent() = 0;  // nullptr for a store's top folder

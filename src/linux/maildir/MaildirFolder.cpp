@@ -31,6 +31,14 @@ Ref<ol::Items> MaildirFolder::Items() {
   return std::make_shared<MaildirItems>(session_, store_, folder_);
 }
 
+// A message without the Seen flag, a new one too, is unread; its file name tells.
+long MaildirFolder::UnReadItemCount() {
+  long unread = 0;
+  for (const MessageFile& file : store_->listMessages(folder_))
+    if (file.flags.find('S') == std::string::npos) ++unread;
+  return unread;
+}
+
 std::string MaildirFolder::DefaultMessageClass() {
   if (folder_ == childMaildirName(kTopName, store_->defaultFolderName(ol::olFolderContacts)))
     return "IPM.Contact";

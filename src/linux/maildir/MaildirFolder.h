@@ -27,6 +27,7 @@ class MaildirFolder : public ol::Folder {
   std::string FolderPath() override;
   Ref<ol::Folders> Folders() override;
   Ref<ol::Items> Items() override;
+  long UnReadItemCount() override;
   std::string DefaultMessageClass() override;
   Ref<ol::Folder> Parent() override;
   void Delete() override;

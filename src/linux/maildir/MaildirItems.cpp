@@ -91,9 +91,17 @@ void MaildirItems::applySort() {
   if (property == "receivedtime" || property == "creationtime" ||
       property == "lastmodificationtime") {
     std::stable_sort(entries_.begin(), entries_.end(), byTime);
-  } else if (property == "subject") {
+  } else if (property == "subject" || property == "sendername") {
+    // These read every message of the view once.
+    const bool bySubject = property == "subject";
+    auto key = [&](const MessageFile& f) {
+      auto message = store_->parsedNow(f);
+      if (bySubject) return message->subject();
+      const auto from = message->from();
+      return from.name.empty() ? from.address : from.name;
+    };
     std::vector<std::pair<std::string, MessageFile>> keyed;
-    for (MessageFile& f : entries_) keyed.push_back({store_->parsedNow(f)->subject(), f});
+    for (MessageFile& f : entries_) keyed.push_back({key(f), f});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) entries_[i] = keyed[i].second;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -169,7 +170,16 @@ MimeMessage MimeMessage::parseBytes(std::string bytes) {
   return parse(std::move(impl));
 }
 
+namespace {
+std::atomic<unsigned long> parses{0};
+}  // namespace
+
+unsigned long MimeMessage::parseCount() {
+  return parses.load(std::memory_order_relaxed);
+}
+
 MimeMessage MimeMessage::parse(std::unique_ptr<Impl> impl) {
+  parses.fetch_add(1, std::memory_order_relaxed);
   GMimeStream* source = impl->source.get();
   g_mime_format_options_set_newline_format(impl->format.get(), newlineOf(source));
   g_mime_format_options_set_param_encoding_method(impl->format.get(),

@@ -42,6 +42,9 @@ class MimeMessage {
   // PlatformError only when the file cannot be read. Large parts are not held in memory.
   static MimeMessage parseFile(const std::filesystem::path& file);
   static MimeMessage parseBytes(std::string bytes);
+  // How many messages this process has parsed so far (files and bytes), for a view that must
+  // list a large folder without reading its messages to show that it does not.
+  static unsigned long parseCount();
   static MimeMessage createNew();
 
   MimeMessage(MimeMessage&&) noexcept;

@@ -1,16 +1,19 @@
 // Renders every form of the add-in, a message box and an input box into PNG files, for a
 // person to look at: qb_qt_screenshots OUTDIR de|en. Each form is shown as the add-in shows it
 // (filled by its own UserForm_Initialize) in an installation of its own; a form with pages is
-// taken once per page. A new form is one more row in kForms.
+// taken once per page. A new form is one more row in kForms. The host's own windows (the main
+// window with its ribbon, a mail window, a compose window) are taken over a small Maildir.
 
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 #include <iostream>
@@ -27,6 +30,11 @@
 #include "engine/frmSwapOut.h"
 #include "forms/ListControls.h"
 #include "forms/MultiPage.h"
+#include "linux/maildir/MaildirAttachments.h"
+#include "linux/maildir/MaildirUi.h"
+#include "linux/maildir/MaildirUserActions.h"
+#include "linux/qt/ExplorerWindow.h"
+#include "linux/qt/ItemWindows.h"
 #include "linux/qt/QtDialogs.h"
 #include "linux/qt/QtUserInterface.h"
 #include "maintenance/frmMoveOLKFolder.h"
@@ -36,6 +44,7 @@
 #include "sendcheck/frmMsgBox.h"
 #include "sendcheck/frmPhrases.h"
 #include "support/AddinEnvironment.h"
+#include "support/TestMail.h"
 
 namespace {
 
@@ -180,6 +189,128 @@ bool shootBoxes(bool german, const QString& dir) {
   return ok;
 }
 
+void deliverSamples(test::AddinEnvironment& env, bool german) {
+  struct Sample {
+    const char* from;
+    const char* subject;
+    const char* html;
+    std::vector<test::TestAttachment> attachments;
+  };
+  const std::vector<Sample> samples = {
+      {"Tomas Reller <tomas@reller.example>",
+       german ? "Protokoll der Sitzung" : "Minutes of the meeting",
+       "",
+       {{.name = "Protokoll.pdf", .bytes = "%PDF-1.4 minutes", .type = "application/pdf"}}},
+      {"Erika Mustermann <erika@example.com>",
+       german ? "Urlaubsfotos" : "Holiday pictures",
+       "",
+       {}},
+      {"Anna Berg <anna@berg.example>",
+       german ? "Angebot 2026-12" : "Offer 2026-12",
+       german ? "<p>Guten Tag,</p><p>anbei unser <b>Angebot</b> und die Preisliste.</p>"
+                "<p>Mit freundlichen Gr&uuml;&szlig;en<br>Anna Berg</p>"
+              : "<p>Hello,</p><p>please find our <b>offer</b> and the price list attached.</p>"
+                "<p>Kind regards<br>Anna Berg</p>",
+       {{.name = "Offer 2026-12.pdf", .bytes = std::string(48000, 'x'), .type = "application/pdf"},
+        {.name = "Prices.xlsx",
+         .bytes = std::string(12000, 'y'),
+         .type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"}}},
+  };
+  int n = 0;
+  for (const Sample& sample : samples) {
+    test::TestMail mail{
+        .from = sample.from,
+        .to = "Erika Mustermann <erika@example.com>",
+        .subject = sample.subject,
+        .date = "Mon, 07 Dec 2026 09:30:00 +0100",
+        .messageId = std::to_string(++n) + "@example.org",
+        .text = german ? "Guten Tag,\r\nanbei die Unterlagen." : "Hello,\r\nthe papers.",
+        .html = sample.html,
+        .attachments = sample.attachments};
+    const auto file = env.storeRoot() / "cur" / ("sample" + std::to_string(n) + ".host:2,S");
+    test::writeFile(file, mail.str());
+    std::filesystem::last_write_time(
+        file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(10 - n));
+  }
+}
+
+bool grabWindow(QWidget* window, const QString& path) {
+  QApplication::processEvents();
+  if (window->grab().save(path)) return true;
+  std::cerr << "cannot write " << path.toStdString() << "\n";
+  return false;
+}
+
+// The host's main window with the add-in's ribbon and a mail in the reading pane, the mail in a
+// window of its own, and the reply to it with two files attached.
+bool shootHostWindows(bool german, const QString& dir) {
+  test::EnvironmentOptions options;
+  options.languageId = german ? 1031 : 1033;
+  test::AddinEnvironment env(options);
+  deliverSamples(env, german);
+  env.connect();
+  Ref<ol::Explorer> explorer = env.openExplorer();
+  explorer->Activate();
+  const qt::Language language = german ? qt::Language::German : qt::Language::English;
+  qt::QtUserInterface ui([language] { return language; });
+  env.ctx().forms.setUi(ui);
+
+  qt::MailViewHooks mail;
+  mail.contentId = [](ol::Attachment& attachment) {
+    return dynamic_cast<maildir::MaildirAttachment&>(attachment).info().contentId;
+  };
+  qt::RibbonCallbacks ribbon;
+  ribbon.image = [&env](const std::string& procedure, const Ref<ol::RibbonControl>& control) {
+    return procedure == "ImageHandler" ? env.addin.ImageHandler(control) : std::string();
+  };
+  qt::ExplorerHooks hooks;
+  auto host = std::dynamic_pointer_cast<maildir::MaildirExplorer>(explorer);
+  hooks.select = [host](std::vector<Ref<ol::OutlookItem>> items) { host->select(items); };
+  hooks.mail = mail;
+  bool ok = true;
+  {
+    qt::ExplorerWindow window(explorer, env.session().Folders(), hooks, language);
+    window.setRibbon(new qt::RibbonBar(
+        qt::parseRibbonMarkup(env.addin.GetCustomUI("Microsoft.Outlook.Explorer")), ribbon));
+    window.resize(1280, 800);
+    window.show();
+    window.messageList()->selectionModel()->select(
+        window.messages().index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ok = grabWindow(&window, dir + "/MainWindow.png");
+
+    qt::ItemWindowHooks itemHooks;
+    itemHooks.customUI = [&env](const std::string& id) { return env.addin.GetCustomUI(id); };
+    itemHooks.ribbon = ribbon;
+    itemHooks.respond = [](const Ref<ol::MailItem>& item, qt::MailResponse) {
+      maildir::respond(item, maildir::Response::Reply);
+    };
+    itemHooks.mail = mail;
+    qt::ItemWindows windows(env.application->Inspectors(), itemHooks, language);
+    Ref<ol::OutlookItem> offer = window.messages().itemAt(0);
+    offer->Display();
+    qt::ItemWindow* read = windows.windowOf(env.application->Inspectors()->Item(1));
+    ok = read && grabWindow(read, dir + "/MailWindow.png") && ok;
+    itemHooks.respond(std::dynamic_pointer_cast<ol::MailItem>(offer), qt::MailResponse::Reply);
+    auto* compose =
+        dynamic_cast<qt::ComposeWindow*>(windows.windowOf(env.application->Inspectors()->Item(2)));
+    if (compose) {
+      for (const char* name : {"Vertrag.pdf", "Lageplan.png"}) {
+        const auto file =
+            env.dir /
+            (german ? name
+                    : (std::string(name) == "Vertrag.pdf" ? "Contract.pdf" : "Site plan.png"));
+        test::writeFile(file, std::string(20000, 'z'));
+        compose->attach(QString::fromStdString(file.string()));
+      }
+    }
+    ok = compose && grabWindow(compose, dir + "/ComposeWindow.png") && ok;
+  }
+  env.ctx().forms.setUi(env.ui);
+  if (!ok) std::cerr << "host windows: no picture\n";
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,5 +334,6 @@ int main(int argc, char** argv) {
   });
   answer.start(50);
   for (const FormShot& shot : kForms) ok = shootForm(shot, german, dir) && ok;
+  ok = shootHostWindows(german, dir) && ok;
   return ok ? 0 : 1;
 }
