@@ -161,6 +161,17 @@ TEST_F(FolderWatchers, ABurstWhileAMailIsProcessedIsQueuedAndAllHandled) {
   EXPECT_EQ(filed().size(), static_cast<std::size_t>(kBurst));
 }
 
+TEST_F(FolderWatchers, ABurstOfDeliveriesWaitsOneDelayNotOneForEachMail) {
+  WatchFolders(*ctx);
+  constexpr int kBurst = 30;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kBurst; ++i)
+    arrive(mailWith("Quick " + std::to_string(i), "q" + std::to_string(i) + ".txt"));
+  ASSERT_TRUE(waitFor(kBurst, 60s)) << filed().size() << " of " << kBurst;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 15s)
+      << "each mail waited for the one before it to be done";
+}
+
 TEST_F(FolderWatchers, SentMailsLoseTheirAttachmentsWhenAskedAndSignedOnesAreLeftAlone) {
   ctx->settings.setBool("Options", "CheckBoxDeleteSentAttachments", true);
   // Personal mails processed too: the signed mail is left alone for its signature alone.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glib.h>
+
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -210,7 +212,12 @@ class Store {
   void notifyAdded(const std::string& folder, const MessageFile& file);
   // A file that the folder's monitor saw completed; reported when its message is new.
   void arrived(const std::string& folder, const std::filesystem::path& path);
-  void pollFolder(const std::string& folder);
+  // Reports the folder's unknown messages at once, or queued (from the main loop) as the
+  // monitor's arrivals are.
+  void pollFolder(const std::string& folder, bool queued);
+  void pollAll(bool queued);
+  // Reports an arrival from the main loop, in order, through a source that may recurse.
+  void queueArrival(const std::string& folder, const std::filesystem::path& path);
   // A message of ours about to land in the folder: no monitor event reports it.
   void knowOwn(const std::string& folder, const std::string& base);
   // The seen file: read once, rewritten whole when a folder's watch begins, appended to (and
@@ -250,6 +257,8 @@ class Store {
   std::set<std::string> lost_;     // watched folders found gone, reported once
   std::set<std::string> restart_;  // folders back again, whose monitor starts anew when idle
   unsigned restartSource_ = 0;
+  std::deque<std::pair<std::string, std::filesystem::path>> arrivals_;  // waiting for arrived()
+  GSource* arrivalSource_ = nullptr;
   std::vector<std::function<void(const std::string&)>> lostListeners_;
   int reporting_ = 0;  // listeners running for reported messages (nested by their waits)
   std::vector<std::pair<std::string, std::string>> reported_;  // seen once the listeners return

@@ -61,6 +61,10 @@ Store::~Store() {
   if (pollSource_ != 0) g_source_remove(pollSource_);
   if (unseenSource_ != 0) g_source_remove(unseenSource_);
   if (restartSource_ != 0) g_source_remove(restartSource_);
+  if (arrivalSource_) {
+    g_source_destroy(arrivalSource_);
+    g_source_unref(arrivalSource_);
+  }
 }
 
 void Store::onFolderLost(std::function<void(const std::string&)> listener) {
@@ -144,32 +148,36 @@ void Store::watch(const std::string& folder) {
           [](gpointer self) -> gboolean {
             auto* store = static_cast<Store*>(self);
             store->unseenSource_ = 0;
-            store->poll();
+            store->pollAll(true);
             return G_SOURCE_REMOVE;
           },
           this);
   }
   rewriteSeen();
   monitors_[folder] = std::make_unique<FolderMonitor>(
-      folderDir(folder), [this, folder](const fs::path& path) { arrived(folder, path); },
-      [this, folder] { pollFolder(folder); });
+      folderDir(folder), [this, folder](const fs::path& path) { queueArrival(folder, path); },
+      [this, folder] { pollFolder(folder, true); });
   if (pollSource_ == 0)
     pollSource_ = g_timeout_add_seconds(
         kPollSeconds,
         [](gpointer self) -> gboolean {
-          static_cast<Store*>(self)->poll();
+          static_cast<Store*>(self)->pollAll(true);
           return G_SOURCE_CONTINUE;
         },
         this);
 }
 
 void Store::poll() {
-  std::vector<std::string> folders;
-  for (const auto& [folder, known] : watched_) folders.push_back(folder);
-  for (const std::string& folder : folders) pollFolder(folder);
+  pollAll(false);
 }
 
-void Store::pollFolder(const std::string& folder) {
+void Store::pollAll(bool queued) {
+  std::vector<std::string> folders;
+  for (const auto& [folder, known] : watched_) folders.push_back(folder);
+  for (const std::string& folder : folders) pollFolder(folder, queued);
+}
+
+void Store::pollFolder(const std::string& folder, bool queued) {
   if (!watched_.count(folder)) return;
   std::vector<MessageFile> listed;
   std::error_code ec;
@@ -196,8 +204,8 @@ void Store::pollFolder(const std::string& folder) {
             for (const std::string& back : std::exchange(store->restart_, {}))
               store->monitors_[back] = std::make_unique<FolderMonitor>(
                   store->folderDir(back),
-                  [store, back](const fs::path& path) { store->arrived(back, path); },
-                  [store, back] { store->pollFolder(back); });
+                  [store, back](const fs::path& path) { store->queueArrival(back, path); },
+                  [store, back] { store->pollFolder(back, true); });
             return G_SOURCE_REMOVE;
           },
           this);
@@ -205,8 +213,41 @@ void Store::pollFolder(const std::string& folder) {
   for (const MessageFile& file : listed) {
     auto watched = watched_.find(folder);
     if (watched == watched_.end()) return;
-    if (!watched->second.count(identityBase(file.base))) notifyAdded(folder, file);
+    if (watched->second.count(identityBase(file.base))) continue;
+    if (queued)
+      queueArrival(folder, file.path);
+    else
+      notifyAdded(folder, file);
   }
+}
+
+void Store::queueArrival(const std::string& folder, const fs::path& path) {
+  arrivals_.emplace_back(folder, path);
+  if (arrivalSource_) return;
+  // A source that may run inside itself: a listener that waits (the delay before a mail is
+  // processed) lets the next arrivals be reported meanwhile. The file monitor's own source
+  // cannot, so reporting from its event would hold every later arrival until the first is done.
+  arrivalSource_ = g_idle_source_new();
+  g_source_set_can_recurse(arrivalSource_, TRUE);
+  g_source_set_callback(
+      arrivalSource_,
+      [](gpointer self) -> gboolean {
+        auto* store = static_cast<Store*>(self);
+        GSource* source = g_main_current_source();
+        if (!store->arrivals_.empty()) {
+          auto [folder, path] = std::move(store->arrivals_.front());
+          store->arrivals_.pop_front();
+          store->arrived(folder, path);
+        }
+        if (!store->arrivals_.empty()) return G_SOURCE_CONTINUE;
+        if (store->arrivalSource_ == source) {
+          g_source_unref(store->arrivalSource_);
+          store->arrivalSource_ = nullptr;
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  g_source_attach(arrivalSource_, nullptr);
 }
 
 void Store::arrived(const std::string& folder, const fs::path& path) {
