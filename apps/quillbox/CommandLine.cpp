@@ -65,7 +65,8 @@ std::string UsageText() {
 
 Commands:
   folders [--mails]                      list every folder with its item count and the number
-                                         of mails with attachments (--mails: each mail too)
+                                         of mails with attachments (--mails: each mail too,
+                                         with its entry id after a tab)
   process [--folder PATH [--subfolders] | --selection ENTRYID...]
           [--action swapout|replace|remove|delete|restoretxt] [--shift] [--ctrl]
                                          the main job: process the attachments of a folder's
@@ -76,6 +77,12 @@ Commands:
           [--wait SECONDS]               one run at a time works on a store: wait this long
                                          for another (default 60, 0: not at all), then give
                                          up with exit status 2
+  save-mails [--folder PATH [--subfolders] | --selection ENTRYID...]
+             [--format eml|text|body] [--to DIR] [--move]
+                                         save mails as files named by the e-mail filing
+                                         scheme (eml: the message as stored; text: a plain
+                                         rendering; body: .html, .txt or .rtf as the mail is
+                                         written); --move deletes each mail once it is saved
   settings get SECTION KEY [--app APP]   print a setting (its default when unset)
   settings set SECTION KEY VALUE [--app APP]
   settings delete SECTION [KEY] [--app APP]

@@ -8,7 +8,8 @@ namespace {
 void listMails(const Ref<ol::Items>& items, std::ostream& out) {
   for (long i = 1; i <= items->Count(); ++i) {
     auto item = items->Item(i);
-    out << "  " << item->Subject() << "\n";
+    // The entry id last, so a script takes it for `--selection` from the end of the line.
+    out << "  " << item->Subject() << "\t" << item->EntryID() << "\n";
     auto attachments = item->Attachments();
     for (long a = 1; a <= attachments->Count(); ++a) {
       out << "    " << attachments->Item(a)->FileName() << "\n";

@@ -13,6 +13,7 @@
 #include "GuiSession.h"
 #include "HostProgram.h"
 #include "ProcessCommand.h"
+#include "SaveMailsCommand.h"
 #include "SettingsCommand.h"
 
 #ifndef QUILLBOX_VERSION
@@ -24,8 +25,9 @@ namespace {
 using namespace qb;
 using namespace qb::app;
 
-const OptionSpec kCommandOptions{{"--app", "--folder", "--selection", "--action", "--wait"},
-                                 {"--mails", "--subfolders", "--shift", "--ctrl"}};
+const OptionSpec kCommandOptions{
+    {"--app", "--folder", "--selection", "--action", "--wait", "--format", "--to"},
+    {"--mails", "--subfolders", "--shift", "--ctrl", "--move"}};
 
 int runSettings(const CommandLine& line) {
   registry::SqliteRegistry registry;
@@ -48,7 +50,8 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
   options.store = line.store;
   options.lang = line.lang;
   options.answer = *console::parseAnswerPolicy(line.answer);
-  if (line.words[0] == "process") options.runLockPatience = runLockPatience(line);
+  if (line.words[0] == "process" || line.words[0] == "save-mails")
+    options.runLockPatience = runLockPatience(line);
   HostProgram host(options, std::cerr);
   host.start();
   int status = kExitOk;
@@ -60,6 +63,8 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
     status = RunFoldersCommand(line, host.application(), std::cout);
   } else if (line.words[0] == "process") {
     status = RunProcessCommand(line, host, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  } else if (line.words[0] == "save-mails") {
+    status = RunSaveMailsCommand(line, host, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
   } else {
     throw UsageError("unknown command \"" + line.words[0] + "\" (see quillbox --help)");
   }

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,14 @@ TEST(QuillboxCli, FoldersOfAnExistingMaildirWithMailsAndAttachmentNames) {
   deliver(root / ".Archiv", "attached-message.eml", "3.M3.host:2,S", 1700000300);
   Result run = quillbox(home, {"--store", root.string(), "folders", "--mails"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
+  // Each mail's line ends with its entry id, for --selection.
+  const std::regex mailLine("(\n  [^ \t][^\t\n]*)\t[^\t\n]+");
+  EXPECT_EQ(std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), mailLine),
+                          std::sregex_iterator()),
+            3)
+      << run.out;
+  const std::string withoutIds = std::regex_replace(run.out, mailLine, "$1");
+  EXPECT_EQ(withoutIds,
             "\\\\Mail\\Inbox\t2 items\t1 with attachments\n"
             "  Plain text only\n"
             "  Report and data\n"
