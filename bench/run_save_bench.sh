@@ -77,17 +77,17 @@ find "$maildir/cur" "$maildir/new" -type f -print0 >"$work/list"
 home=$work/home
 mkdir -p "$home"
 out=$work/out
-q() {
-  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_DOCUMENTS_DIR="$home/Documents" "$quillbox" --store "$maildir" "$@"
-}
+# quillbox in a home of its own, on the generated store (named Bench: its Inbox is
+# "\\Bench\Inbox").
+q=(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+  XDG_DOCUMENTS_DIR="$home/Documents" "$quillbox" --store "$maildir")
 
 printf "%-14s %7s %9s %8s %9s %9s %9s %7s %9s\n" tool mails "input MB" seconds "MB/s" "mails/s" \
   "peak MB" files "out MB"
 timed cp xargs -0 -a "$work/list" cp -t "$out"
-timed "quillbox eml" q save-mails --folder '\\Bench\Inbox' --format eml --to "$out"
+timed "quillbox eml" "${q[@]}" save-mails --folder '\\Bench\Inbox' --format eml --to "$out"
 echo "               quillbox says: $(grep -v '^ ' "$work/log" | tail -n 1)"
-timed "quillbox body" q save-mails --folder '\\Bench\Inbox' --format body --to "$out"
+timed "quillbox body" "${q[@]}" save-mails --folder '\\Bench\Inbox' --format body --to "$out"
 echo "               quillbox says: $(grep -v '^ ' "$work/log" | tail -n 1)"
 echo "               body files: $(find "$out" -name '*.html' | wc -l) .html," \
   "$(find "$out" -name '*.txt' | wc -l) .txt, $(find "$out" -mindepth 2 -type f | wc -l) pictures"
