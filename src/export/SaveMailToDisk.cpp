@@ -26,10 +26,13 @@ long timeOutSteps(AddinContext& ctx) {
   return static_cast<long>(std::clamp<long long>(value, 0, 1L << 30));
 }
 
-// Whether the folder lists the file, its name compared without regard to case.
+// Whether the folder lists the file, its name compared without regard to case. The name as
+// written is looked up first: reading the whole folder for every mail would make saving a
+// folder of mails into one place slow down with every mail saved.
 bool listed(const std::string& path) {
-  const std::string wanted = AsciiLower(FileNameOf(path));
   std::error_code error;
+  if (fs::exists(fs::symlink_status(path, error))) return true;
+  const std::string wanted = AsciiLower(FileNameOf(path));
   for (fs::directory_iterator it(FolderOf(path), error), end; !error && it != end;
        it.increment(error)) {
     if (AsciiLower(it->path().filename().string()) == wanted) return true;
