@@ -66,9 +66,9 @@ std::string UsageText() {
 Commands:
   gui                                    the main window: the folders of every store, their
                                          mails and the add-in's ribbon
-  folders [--mails [--ids]]              list every folder with its item count and the number
-                                         of mails with attachments (--mails: each mail too;
-                                         --ids: with its EntryID)
+  folders [--mails]                      list every folder with its item count and the number
+                                         of mails with attachments (--mails: each mail too,
+                                         with its entry id after a tab)
   process [--folder PATH [--subfolders] | --selection ENTRYID...]
           [--action swapout|replace|remove|delete|restoretxt] [--shift] [--ctrl]
                                          the main job: process the attachments of a folder's
@@ -92,6 +92,12 @@ Commands:
                                          submission program (exit 3 when a check stopped it)
   check-send FILE.eml                    the checks before sending on a message file: exit 0
                                          when it may go, 4 with the findings on stdout
+  save-mails [--folder PATH [--subfolders] | --selection ENTRYID...]
+             [--format eml|text|body] [--to DIR] [--move]
+                                         save mails as files named by the e-mail filing
+                                         scheme (eml: the message as stored; text: a plain
+                                         rendering; body: .html, .txt or .rtf as the mail is
+                                         written); --move deletes each mail once it is saved
   settings get SECTION KEY [--app APP]   print a setting (its default when unset)
   settings set SECTION KEY VALUE [--app APP]
   settings delete SECTION [KEY] [--app APP]

@@ -5,12 +5,11 @@
 namespace qb::app {
 namespace {
 
-void listMails(const Ref<ol::Items>& items, bool ids, std::ostream& out) {
+void listMails(const Ref<ol::Items>& items, std::ostream& out) {
   for (long i = 1; i <= items->Count(); ++i) {
     auto item = items->Item(i);
-    out << "  " << item->Subject();
-    if (ids) out << "\t" << item->EntryID();
-    out << "\n";
+    // The entry id last, so a script takes it for `--selection` from the end of the line.
+    out << "  " << item->Subject() << "\t" << item->EntryID() << "\n";
     auto attachments = item->Attachments();
     for (long a = 1; a <= attachments->Count(); ++a) {
       out << "    " << attachments->Item(a)->FileName() << "\n";
@@ -18,26 +17,26 @@ void listMails(const Ref<ol::Items>& items, bool ids, std::ostream& out) {
   }
 }
 
-void listFolder(const Ref<ol::Folder>& folder, bool mails, bool ids, std::ostream& out) {
+void listFolder(const Ref<ol::Folder>& folder, bool mails, std::ostream& out) {
   auto items = folder->Items();
   items->Sort("[ReceivedTime]", false);
   const long withAttachments = items->Restrict("[Attachment] > 0")->Count();
   out << folder->FolderPath() << "\t" << items->Count() << " items\t" << withAttachments
       << " with attachments\n";
-  if (mails) listMails(items, ids, out);
+  if (mails) listMails(items, out);
   auto children = folder->Folders();
-  for (long i = 1; i <= children->Count(); ++i) listFolder(children->Item(i), mails, ids, out);
+  for (long i = 1; i <= children->Count(); ++i) listFolder(children->Item(i), mails, out);
 }
 
 }  // namespace
 
 int RunFoldersCommand(const CommandLine& line, ol::Application& application, std::ostream& out) {
-  if (line.words.size() != 1) throw UsageError("usage: quillbox folders [--mails [--ids]]");
+  if (line.words.size() != 1) throw UsageError("usage: quillbox folders [--mails]");
   auto stores = application.Session()->Folders();
   for (long s = 1; s <= stores->Count(); ++s) {
     auto children = stores->Item(s)->Folders();
     for (long i = 1; i <= children->Count(); ++i) {
-      listFolder(children->Item(i), line.has("--mails"), line.has("--ids"), out);
+      listFolder(children->Item(i), line.has("--mails"), out);
     }
   }
   return kExitOk;

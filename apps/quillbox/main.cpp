@@ -19,6 +19,7 @@
 #include "ProcessCommand.h"
 #include "ReplyCommand.h"
 #include "SendCommand.h"
+#include "SaveMailsCommand.h"
 #include "SettingsCommand.h"
 #include "WatchCommand.h"
 
@@ -32,8 +33,8 @@ using namespace qb;
 using namespace qb::app;
 
 const OptionSpec kCommandOptions{
-    {"--app", "--folder", "--selection", "--action", "--wait", "--to"},
-    {"--mails", "--subfolders", "--shift", "--ctrl", "--all", "--ids", "--verbose"}};
+    {"--app", "--folder", "--selection", "--action", "--wait", "--format", "--to"},
+    {"--mails", "--subfolders", "--shift", "--ctrl", "--all", "--move", "--verbose"}};
 
 int runSettings(const CommandLine& line) {
   registry::SqliteRegistry registry;
@@ -87,7 +88,8 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
   }
   options.lang = line.lang;
   options.answer = *console::parseAnswerPolicy(line.answer);
-  if (line.words[0] == "process") options.runLockPatience = runLockPatience(line);
+  if (line.words[0] == "process" || line.words[0] == "save-mails")
+    options.runLockPatience = runLockPatience(line);
   if (line.words[0] == "watch") {
     if (line.gui) throw UsageError("--gui is for the process command");
     return RunWatchCommand(line, options, std::cerr);
@@ -112,6 +114,8 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
     status = RunSendCommand(line, host, std::cout);
   } else if (line.words[0] == "check-send") {
     status = RunCheckSendCommand(line, host, std::cout);
+  } else if (line.words[0] == "save-mails") {
+    status = RunSaveMailsCommand(line, host, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
   } else {
     throw UsageError("unknown command \"" + line.words[0] + "\" (see quillbox --help)");
   }

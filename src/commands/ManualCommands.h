@@ -19,7 +19,10 @@ inline void InsertAttachmentsName_Click(AddinContext&, const Ref<ol::Inspector>&
                                         const Ref<ol::Attachment>&) {}
 inline void ViewPictures_Click(AddinContext&, const Ref<ol::Inspector>&) {}
 inline void DeleteAttachments_Click(AddinContext&, const Ref<ol::OutlookItem>&) {}
-inline void SaveEmails_Click(AddinContext&, const Ref<ol::Inspector>&, bool /*contextMenu*/) {}
+// Saves mails to disk: opens the processing dialog in save-e-mails mode for the explorer or the
+// item window; with Ctrl in an item window, or Shift in the explorer, saves that window's mail
+// or the first selected one at once with the last settings.
+void SaveEmails_Click(AddinContext& ctx, const Ref<ol::Inspector>& inspector, bool contextMenu);
 inline void Setup_Click(AddinContext&, const Ref<ol::Inspector>&) {}
 
 }  // namespace qb

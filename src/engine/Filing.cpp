@@ -12,6 +12,7 @@
 #include "engine/AttachmentRecords.h"
 #include "engine/FileNames.h"
 #include "engine/FileOperations.h"
+#include "engine/LongPaths.h"
 #include "engine/PathTemplate.h"
 #include "engine/Utf8Text.h"
 #include "host/Messages.h"
@@ -63,11 +64,6 @@ std::optional<long long> wholeNumber(const std::string& text) {
   return value;
 }
 
-bool allDigits(const std::string& text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::string withSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != kSeparator) folder += kSeparator;
   return folder;
@@ -82,17 +78,6 @@ std::string withExtension(const std::string& name, const std::string& extension)
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return name + "." + extension;
   return name.substr(0, dot + 1) + extension;
-}
-
-// The name with every "." + extension taken out, whatever its case.
-std::string withoutExtension(std::string name, const std::string& extension) {
-  if (extension.empty()) return name;
-  const std::string needle = "." + extension;
-  for (std::size_t at = AsciiLower(name).find(needle); at != std::string::npos;
-       at = AsciiLower(name).find(needle, at)) {
-    name.erase(at, needle.size());
-  }
-  return name;
 }
 
 void setCancel(AddinContext& ctx) {
@@ -194,62 +179,6 @@ bool templateFolder(AddinContext& ctx, const Ref<ol::OutlookItem>& mail,
          vbCritical);
   setCancel(ctx);
   return false;
-}
-
-// The name the question proposes for a path that is too long: the name without its extension
-// when that fits, else the short form the filing template gives a long subject ("~" and the
-// first 20 characters), cut further when even that does not fit. So the proposal always fits,
-// and taking it (as the command line does) files the attachment. "" when the folder leaves no
-// room for a name at all.
-std::string fittingName(const std::string& folder, const std::string& name,
-                        const std::string& extension) {
-  constexpr std::size_t kShortLength = 20;
-  const std::string tail = extension.empty() ? "" : "." + extension;
-  const std::string plain = withoutExtension(name, extension);
-  const std::size_t around = Utf8Length(folder) + Utf8Length(tail);
-  if (around + Utf8Length(plain) <= kMaxPath) return plain;
-  if (around + 1 >= kMaxPath) return "";
-  std::string shortened = "~" + Utf8Left(plain, std::min(kShortLength, kMaxPath - around - 1));
-  // A cut name ends in neither a blank nor a dot, which some file systems drop.
-  while (shortened.size() > 1 && (shortened.back() == ' ' || shortened.back() == '.'))
-    shortened.pop_back();
-  return shortened;
-}
-
-// Asks for shorter names while the path is too long. False when the user gives none, or when
-// the folder alone leaves no room for a name (then the attachment is skipped with an error).
-bool shortenLongPath(AddinContext& ctx, const std::string& folder, std::string& name,
-                     std::string& path) {
-  while (Utf8Length(path) > kMaxPath) {
-    const std::string extension = GetExtension(path);
-    const std::size_t length = Utf8Length(path);
-    const std::string proposal = fittingName(folder, name, extension);
-    if (proposal.empty()) {
-      ctx.state.errorText += ctx.text("Der Pfadname ist zu lang (max. 255 Zeichen).",
-                                      "The path is too long (max. 255 characters).") +
-                             std::string(kCrLf) + path + kCrLf + kCrLf;
-      return false;
-    }
-    const std::string prompt =
-        ctx.text(
-            "Der Pfadname ist zu lang (max. 255 Zeichen)! Bitte geben Sie einen kürzeren "
-            "Dateinamen ein:",
-            "The file name is too long (max. 255 characters)! Please enter a smaller one:") +
-        std::string(kCrLf) + kCrLf + ctx.text("Ist: ", "Current: ") + std::to_string(length) +
-        ctx.text(" Zeichen (=", " characters (=") + std::to_string(length - kMaxPath) +
-        ctx.text(" zu viel)", " too much)");
-    std::string answer = forms::InputBoxText(
-        ctx.forms.ui(), prompt, ctx.text("Pfad zu lang!", "Pfath too long!"), proposal);
-    if (answer.empty()) {
-      setCancel(ctx);
-      return false;
-    }
-    // A typed name is one name in this folder, as the attachment's own was.
-    InvalidFileName(answer, false);
-    name = answer;
-    path = folder + name + (extension.empty() ? "" : "." + extension);
-  }
-  return true;
 }
 
 bool replaceFile(AddinContext& ctx, const Ref<ol::Attachment>& attachment, const std::string& path,
@@ -378,7 +307,7 @@ bool SaveAttachment(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
       return false;
     }
     line = 70;
-    if (!shortenLongPath(ctx, folder, fileName, path)) return false;
+    if (!ShortenLongPath(ctx, folder, fileName, path)) return false;
 
     line = 90;
     if (!fileAt(ctx, mail, attachment, path, recorded, link, existingPolicy, copy)) return false;
@@ -430,36 +359,6 @@ bool SaveFileToDisk(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
   }
   AddAttachmentInfo(ctx, action, path, fileSize(path), "", recordedName, ctx.state.entry);
   return true;
-}
-
-int ExistingFilePolicyOf(const std::string& stored) {
-  const auto value = wholeNumber(stored);
-  if (value && *value >= kPolicyNumber && *value <= kPolicyReplace) return static_cast<int>(*value);
-  return kPolicyAsk;
-}
-
-void GetFreeFileName(AddinContext& /*ctx*/, std::string& path) {
-  const std::string folder = FolderOf(path);
-  const std::string name = FileNameOf(path);
-  const std::size_t dot = name.rfind('.');
-  std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-  // "Report(2)" and "Report (2)" are counted on from "Report" and "Report ".
-  const std::size_t open = base.find('(');
-  if (open != std::string::npos) {
-    std::string inner = base.substr(open + 1);
-    if (!inner.empty()) inner.pop_back();
-    if (allDigits(inner)) base.erase(open);
-  }
-  // A name without a dot gets no extension; an extension GetExtension does not take for one
-  // is kept as it was, so the numbered file keeps its type.
-  std::string suffix;
-  if (dot != std::string::npos) {
-    const std::string extension = GetExtension(name);
-    suffix = "." + (extension.empty() ? name.substr(dot + 1) : extension);
-  }
-  for (long i = 0; entryAt(path) != Entry::None;) {
-    path = folder + base + "(" + std::to_string(++i) + ")" + suffix;
-  }
 }
 
 }  // namespace qb

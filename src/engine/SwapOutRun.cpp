@@ -32,8 +32,9 @@ void ProcessSubFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder, lon
   ProcessingRun(ctx, ProcessItem).ProcessSubFolderItems(folder, count);
 }
 
-frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector) {
-  return ShowFrmSwapOut(ctx, inspector, ProcessItem);
+frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector,
+                           bool contextMenu) {
+  return ShowFrmSwapOut(ctx, inspector, ProcessItem, contextMenu);
 }
 
 }  // namespace qb

@@ -20,6 +20,8 @@ void ProcessSubFolderItems(AddinContext& ctx, const Ref<ol::Folder>& folder, lon
 // Opens the processing dialog for the active explorer, or for one item window when an inspector
 // is given; a dialog already open comes to the front instead. Answers the open dialog; nullptr
 // when it could not open.
-frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector);
+// contextMenu: opened from a context menu (in save-e-mails mode it saves the selection alone).
+frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector,
+                           bool contextMenu = false);
 
 }  // namespace qb

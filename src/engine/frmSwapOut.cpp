@@ -54,11 +54,13 @@ std::string profileName(AddinContext& ctx) {
 
 }  // namespace
 
-frmSwapOut::frmSwapOut(AddinContext& ctx, Ref<ol::Inspector> inspector, ItemStep step)
+frmSwapOut::frmSwapOut(AddinContext& ctx, Ref<ol::Inspector> inspector, ItemStep step,
+                       bool contextMenu)
     : forms::Form(ctx.forms, "frmSwapOut"),
       ctx_(ctx),
       inspector_(std::move(inspector)),
       step_(std::move(step)),
+      contextMenu_(contextMenu),
       MultiPageSwapOut(withPages(add<MultiPage>("MultiPageSwapOut"))),
       OptionButtonSwapOut(add<OptionButton>("OptionButtonSwapOut", "PageAction")),
       CheckBoxIgnorePrintingRules(add<CheckBox>("CheckBoxIgnorePrintingRules", "PageAction")),
@@ -84,7 +86,8 @@ frmSwapOut::frmSwapOut(AddinContext& ctx, Ref<ol::Inspector> inspector, ItemStep
       CommandButtonRun(add<CommandButton>("CommandButtonRun")),
       CommandButtonSettings(add<CommandButton>("CommandButtonSettings")),
       CommandButtonExit(add<CommandButton>("CommandButtonExit")),
-      CommandButtonHelp(add<CommandButton>("CommandButtonHelp")) {
+      CommandButtonHelp(add<CommandButton>("CommandButtonHelp")),
+      savePage_(ctx, *this, "PageSettings") {
   TextBoxFolder.setLocked(true);
   CommandButtonRun.setDefault(true);
   CommandButtonExit.setCancel(true);
@@ -123,7 +126,13 @@ frmSwapOut::frmSwapOut(AddinContext& ctx, Ref<ol::Inspector> inspector, ItemStep
     if (ctx_.commands.Setup_Click) ctx_.commands.Setup_Click(ctx_, inspector_);
   });
   CommandButtonExit.Click.connect([this] { unload(); });
-  CommandButtonHelp.Click.connect([this] { ShowHelp(ctx_, "frmSwapOut"); });
+  CommandButtonHelp.Click.connect([this] {
+    if (ctx_.settings.getBool("General", "SaveEmails")) {
+      ShowHelp(ctx_, "htm/saveemails.html");
+    } else {
+      ShowHelp(ctx_, "frmSwapOut");
+    }
+  });
   DblClick.connect([this] { UserForm_DblClick(); });
 }
 
@@ -158,8 +167,30 @@ void frmSwapOut::UserForm_Initialize() {
     OptionButtonSelection.setValue(true);
     page = saveEmails_ ? kPageSettings : kPageAction;
   }
+  if (saveEmails_) {
+    ApplySaveMode();
+    if (inspector_ || contextMenu_) page = kPageSettings;
+  }
   MultiPageSwapOut.pagesChanged();
   MultiPageSwapOut.setValue(page);
+}
+
+// The same dialog saves mails: its own title and Run tip, the save options instead of the
+// actions, and none of the attachment options. Opened for an item window or from a context
+// menu it saves exactly those mails, so the choice of mails is not offered.
+void frmSwapOut::ApplySaveMode() {
+  setCaption(ctx_.text("E-Mails speichern ", "Save Emails "));
+  CommandButtonRun.setControlTipText(ctx_.text("Bearbeitung starten", "Run now"));
+  for (Control* hidden :
+       {static_cast<Control*>(&CheckBoxRTF2HTML), static_cast<Control*>(&CheckBoxDoNotSaveSetting),
+        static_cast<Control*>(&CommandButtonSettings)}) {
+    hidden->setVisible(false);
+  }
+  if (inspector_ || contextMenu_) {
+    MultiPageSwapOut.page(kPageProcessing).visible = false;
+    OptionButtonSelection.setValue(true);
+  }
+  savePage_.Fill();
 }
 
 void frmSwapOut::FillCaptions() {
@@ -454,7 +485,8 @@ void frmSwapOut::CommandButtonRun_Click() {
   ctx.settings.setBool("General", "SHIFT", GetShiftKey(ctx));
   ctx.settings.setBool("General", "CTRL", GetCtrlKey(ctx));
   const std::string action = Action();
-  if (!saveEmails_ && (action == "Remove" || action == "Delete")) {
+  if (!ctx.settings.getBool("General", "SaveEmails") &&
+      (action == "Remove" || action == "Delete")) {
     const int answer =
         MsgBox(ctx,
                ctx.text("Diese Aktion kann nicht rückgängig gemacht werden!\r\n\r\n"
@@ -469,7 +501,8 @@ void frmSwapOut::CommandButtonRun_Click() {
   }
   ctx.state.cancel = false;
   SetSecurity(ctx, "Off");
-  ProcessOptions options = RunOptions(saveEmails_);
+  // The stored mode decides what a run does, not the dialog's looks.
+  ProcessOptions options = RunOptions(ctx.settings.getBool("General", "SaveEmails"));
   lastRun_ = ProcessingRun(ctx, step_).Start(options);
   SetSecurity(ctx, "On");
   ctx.settings.setBool("General", "SHIFT", false);
@@ -493,13 +526,14 @@ void frmSwapOut::ExitSwapOutForm() {
   if (CheckBoxDoNotSaveSetting.value()) ctx.settings.setBool("Settings", "CheckBoxRTF2HTML", false);
 }
 
-frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector, ItemStep step) {
+frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector, ItemStep step,
+                           bool contextMenu) {
   auto& slot = ctx.modelessForms["frmSwapOut"];
   if (slot && slot->loaded() && ctx.settings.get("General", "frmSwapOut") == kFlagVisible) {
     slot->show(ShowMode::Modeless);
     return dynamic_cast<frmSwapOut*>(slot.get());
   }
-  slot = std::make_unique<frmSwapOut>(ctx, inspector, std::move(step));
+  slot = std::make_unique<frmSwapOut>(ctx, inspector, std::move(step), contextMenu);
   if (!slot->show(ShowMode::Modeless)) return nullptr;
   return dynamic_cast<frmSwapOut*>(slot.get());
 }

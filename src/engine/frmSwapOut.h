@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ProcessingRun.h"
+#include "export/SaveEmailsPage.h"
 #include "forms/Controls.h"
 #include "forms/Form.h"
 #include "forms/MultiPage.h"
@@ -17,7 +18,9 @@ namespace qb {
 class frmSwapOut : public forms::Form {
  public:
   // For the explorer (no inspector) or for one item window. step is the run's per-mail step.
-  frmSwapOut(AddinContext& ctx, Ref<ol::Inspector> inspector, ItemStep step);
+  // contextMenu: opened from a context menu, which works on the selection alone.
+  frmSwapOut(AddinContext& ctx, Ref<ol::Inspector> inspector, ItemStep step,
+             bool contextMenu = false);
 
   // Enables the controls of the chosen scope; "Include sub folders" of a store's top folder
   // stays ticked.
@@ -31,7 +34,12 @@ class frmSwapOut : public forms::Form {
   // Choices made for one run only (the command line's): with false the dialog stores none of
   // them, neither at a click nor at closing, and the run takes its action and folder from the
   // controls alone. A person's dialog stores every choice at once (the default).
-  void SetStoreChoices(bool store) { storeChoices_ = store; }
+  void SetStoreChoices(bool store) {
+    storeChoices_ = store;
+    savePage_.SetStoreChoices(store);
+  }
+  // The save options of save-e-mails mode.
+  SaveEmailsPage& SavePage() { return savePage_; }
 
  protected:
   void UserForm_Initialize() override;
@@ -39,6 +47,7 @@ class frmSwapOut : public forms::Form {
 
  private:
   void FillCaptions();
+  void ApplySaveMode();
   void PreselectAction();
   void PreselectScope();
   void ShowChosenFolder();
@@ -62,6 +71,7 @@ class frmSwapOut : public forms::Form {
   AddinContext& ctx_;
   Ref<ol::Inspector> inspector_;
   ItemStep step_;
+  bool contextMenu_ = false;
   bool saveEmails_ = false;
   bool topFolder_ = false;
   bool storeChoices_ = true;
@@ -92,12 +102,14 @@ class frmSwapOut : public forms::Form {
   forms::CommandButton& CommandButtonSettings;
   forms::CommandButton& CommandButtonExit;
   forms::CommandButton& CommandButtonHelp;
+  SaveEmailsPage savePage_;
 };
 
 // Opens the dialog for the active explorer, or for one item window when an inspector is given,
 // with step as the run's per-mail step (SwapOutRun.h opens it with ProcessItem); a dialog
 // already open comes to the front instead. Answers the open dialog; nullptr when it could not
 // open.
-frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector, ItemStep step);
+frmSwapOut* ShowFrmSwapOut(AddinContext& ctx, const Ref<ol::Inspector>& inspector, ItemStep step,
+                           bool contextMenu = false);
 
 }  // namespace qb

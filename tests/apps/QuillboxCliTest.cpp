@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,14 @@ TEST(QuillboxCli, FoldersOfAnExistingMaildirWithMailsAndAttachmentNames) {
   deliver(root / ".Archiv", "attached-message.eml", "3.M3.host:2,S", 1700000300);
   Result run = quillbox(home, {"--store", root.string(), "folders", "--mails"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
+  // Each mail's line ends with its entry id, for --selection.
+  const std::regex mailLine("(\n  [^ \t][^\t\n]*)\t[^\t\n]+");
+  EXPECT_EQ(std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), mailLine),
+                          std::sregex_iterator()),
+            3)
+      << run.out;
+  const std::string withoutIds = std::regex_replace(run.out, mailLine, "$1");
+  EXPECT_EQ(withoutIds,
             "\\\\Mail\\Inbox\t2 items\t1 with attachments\n"
             "  Plain text only\n"
             "  Report and data\n"
@@ -239,6 +247,32 @@ TEST(QuillboxCli, ProcessOnASelectionOfMails) {
 
   Result unknown = quillbox(home, {"--store", root.string(), "process", "--selection", "00"});
   EXPECT_EQ(unknown.status, 2) << unknown.err;
+}
+
+// save-mails saves as the dialog does: the chosen mails into --to, in the chosen format, and
+// with --move only those mails leave their folder. Its choices are never stored.
+TEST(QuillboxCli, SaveMailsCopiesOrMovesTheChosenMails) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  deliver(root, "plain.eml", "1.M1.host:2,S", 1700000100);
+  deliver(root, "rich-text.eml", "2.M2.host:2,S", 1700000200);
+  const auto out = home / "out";
+  Result copy = quillbox(
+      home, {"--store", root.string(), "save-mails", "--format", "eml", "--to", out.string()});
+  ASSERT_EQ(copy.status, 0) << copy.err << copy.out;
+  EXPECT_EQ(copy.out, "Processed e-mails: 2 of 2\n");
+  EXPECT_EQ(test::readFile(out / "Plain text only.eml"),
+            test::readFile(test::testData("mime/plain.eml")));
+  EXPECT_TRUE(std::filesystem::exists(out / "Angebot als RTF.eml"));
+
+  Result move = quillbox(home, {"--store", root.string(), "save-mails", "--format", "body", "--to",
+                                out.string(), "--move", "--selection", entryIdOf("2.M2.host")});
+  ASSERT_EQ(move.status, 0) << move.err << move.out;
+  EXPECT_TRUE(std::filesystem::exists(out / "Angebot als RTF.rtf"));
+  Result folders = quillbox(home, {"--store", root.string(), "folders"});
+  EXPECT_NE(folders.out.find("\\\\Mail\\Inbox\t1 items"), std::string::npos) << folders.out;
+  EXPECT_EQ(quillbox(home, {"settings", "get", "SaveEmails", "Mode"}).out, "copy\n");
+  EXPECT_EQ(quillbox(home, {"settings", "get", "SaveEmails", "Format"}).out, "1\n");
 }
 
 TEST(QuillboxCli, ProcessDeclinedConfirmationIsCancelledAndChangesNothing) {

@@ -34,7 +34,7 @@ fs::path filedFile(const fs::path& documents, const std::string& name) {
   return {};
 }
 
-// The EntryID `folders --mails --ids` prints after the subject.
+// The EntryID `folders --mails` prints after the subject.
 std::string entryIdOf(const std::string& listing, const std::string& subject) {
   const auto at = listing.find("  " + subject + "\t");
   if (at == std::string::npos) return "";
@@ -61,7 +61,7 @@ TEST(QuillboxReply, AReplyCarriesTheFiledFileThatWasEditedAndSendChecksIt) {
   ASSERT_FALSE(filed.empty());
   writeFile(filed, "%PDF-1.4\n% signed\n");
 
-  QuillboxProcess list(home, {"--store", root.string(), "folders", "--mails", "--ids"});
+  QuillboxProcess list(home, {"--store", root.string(), "folders", "--mails"});
   ASSERT_EQ(list.wait(), 0) << list.err();
   const std::string original = entryIdOf(list.out(), "Contract");
   ASSERT_FALSE(original.empty()) << list.out();

@@ -79,6 +79,9 @@ class RecordingShell : public Shell {
                     std::chrono::system_clock::time_point when) override {
     real_.setFileTimes(path, which, when);
   }
+  bool setDocumentOrigin(const std::string& path, const DocumentOrigin& origin) override {
+    return real_.setDocumentOrigin(path, origin);
+  }
   std::string shortPath(const std::string& path) override { return real_.shortPath(path); }
 
  private:

@@ -16,6 +16,12 @@ enum FileTimeBits : int {
 // and plain file operations. Paths are the platform's own. Failures throw PlatformError with
 // the number the host uses for them (53 not found, 58 already exists, 70 permission denied,
 // 75 any other access error) and a description that names the path.
+// Who wrote a saved document and what it was, as file managers and search tools read it.
+struct DocumentOrigin {
+  std::string author;   // "Name <address>", or the name alone
+  std::string subject;  // the mail's subject
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -46,6 +52,12 @@ class Shell {
   // record (the creation time on most Linux file systems) is left as it is.
   virtual void setFileTimes(const std::string& path, int which,
                             std::chrono::system_clock::time_point when) = 0;
+
+  // Records the document's author and origin with the file, where its file system keeps such
+  // notes; false, and nothing changed, where it keeps none (that is no error).
+  virtual bool setDocumentOrigin(const std::string& /*path*/, const DocumentOrigin& /*origin*/) {
+    return false;
+  }
 
   // The form of the path that 8-bit interfaces can open; the path itself where every path is
   // already such a form.

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "linux/common/GLibHandles.h"
 #include "linux/common/RenameNoReplace.h"
@@ -172,6 +174,23 @@ void GioShell::setFileTimes(const std::string& path, int which,
                        (which & FileTimeLastWrite) ? stamp : omit};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
     throwErrno(errno, "Cannot set the time of", path);
+}
+
+bool GioShell::setDocumentOrigin(const std::string& path, const DocumentOrigin& origin) {
+  const std::pair<const char*, const std::string*> notes[] = {
+      {"user.xdg.origin.email.from", &origin.author},
+      {"user.dublincore.creator", &origin.author},
+      {"user.xdg.origin.email.subject", &origin.subject}};
+  for (const auto& [name, value] : notes) {
+    if (value->empty()) continue;
+    // Never through a link: the note belongs to the file that was written.
+    if (::lsetxattr(path.c_str(), name, value->data(), value->size(), 0) == 0) continue;
+    // A file system without user attributes (or one that refuses them for this kind of file)
+    // simply keeps no notes.
+    if (errno == ENOTSUP || errno == EPERM) return false;
+    throwErrno(errno, "Cannot note the author of", path);
+  }
+  return true;
 }
 
 std::string GioShell::shortPath(const std::string& path) {

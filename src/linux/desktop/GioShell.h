@@ -18,6 +18,9 @@ class GioShell : public Shell {
   bool fileExists(const std::string& path) override;
   void setFileTimes(const std::string& path, int which,
                     std::chrono::system_clock::time_point when) override;
+  // As the freedesktop.org common extended attributes: "user.xdg.origin.email.from",
+  // "user.xdg.origin.email.subject" and "user.dublincore.creator".
+  bool setDocumentOrigin(const std::string& path, const DocumentOrigin& origin) override;
   std::string shortPath(const std::string& path) override;
 };
 

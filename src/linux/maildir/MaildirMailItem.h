@@ -82,6 +82,8 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
 
  protected:
   Ref<Session> session() const;
+  // The HTML with its "cid:" pictures written beside the page at path and pointed to.
+  std::string withLocalPictures(std::string html, const std::string& path);
   Ref<ol::MailItem> respond(const std::string& prefix, bool toSender, bool toAll,
                             Signal<Ref<ol::OutlookItem>, bool&>& event);
   void storeInto(Ref<Store> store, const std::string& folder, const std::string& flags);

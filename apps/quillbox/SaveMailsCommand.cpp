@@ -1,0 +1,91 @@
+#include "SaveMailsCommand.h"
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+
+#include "DialogDriving.h"
+#include "engine/SwapOutRun.h"
+#include "engine/frmSwapOut.h"
+#include "forms/UserActions.h"
+
+namespace qb::app {
+namespace {
+
+const std::map<std::string, const char*> kFormats = {{"eml", "OptionButtonMsgFormat"},
+                                                     {"text", "OptionButtonTxtFormat"},
+                                                     {"body", "OptionButtonOriginalFormat"}};
+
+void chooseFormat(Form& dialog, const std::string& format) {
+  auto it = kFormats.find(format);
+  if (it == kFormats.end())
+    throw UsageError("--format takes eml, text or body, not \"" + format + "\"");
+  press(dialog, it->second);
+}
+
+// The root folder goes into the folder box as if typed there; it is created when missing.
+void chooseRoot(frmSwapOut& dialog, const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder))
+    throw UsageError("--to names no folder that can be made: \"" + folder + "\"");
+  std::string absolute = std::filesystem::absolute(folder).lexically_normal().string();
+  if (absolute.back() != '/') absolute += '/';
+  dialog.SavePage().ComboBoxSaveFolder.setText(absolute);
+}
+
+}  // namespace
+
+int RunSaveMailsCommand(const CommandLine& line, HostProgram& host, std::ostream& out,
+                        std::ostream& err, bool progress) {
+  AddinContext& ctx = host.addin().context();
+  const std::vector<std::string> ids = selectionIds(line);
+  if (ids.empty() && line.words.size() > 1) {
+    throw UsageError("unexpected word \"" + line.words[1] + "\" (see quillbox --help)");
+  }
+  if (!ids.empty()) {
+    selectMails(host, ids);
+  } else {
+    answerFolderPicker(
+        host, line.option(
+                  "--folder",
+                  host.application().Session()->GetDefaultFolder(ol::olFolderInbox)->FolderPath()));
+  }
+
+  ProgressAnswers answers(ctx.forms.ui(), err, progress);
+  UiSwap swap(ctx.forms, answers);
+  ctx.settings.setBool("General", "SaveEmails", true);
+  frmSwapOut* dialog = ShowFrmSwapOut(ctx, nullptr);
+  if (!dialog) throw UsageError("the process-attachments dialog is open in another session");
+  // This run's choices are its own: a later `process` or dialog sees the stored ones.
+  dialog->SetStoreChoices(false);
+  if (ids.empty()) {
+    chooseFolder(*dialog, line.has("--subfolders"));
+  } else {
+    press(*dialog, "OptionButtonSelection");
+  }
+  if (line.has("--format")) chooseFormat(*dialog, line.option("--format"));
+  if (line.has("--to")) chooseRoot(*dialog, line.option("--to"));
+  press(*dialog, line.has("--move") ? "OptionButtonMoveTo" : "OptionButtonCopyTo");
+
+  // The run reads the save options from the settings; for this run they are the dialog's.
+  const std::vector<std::string> keys = {"Format", "Mode", "ComboBoxSaveFolder"};
+  std::map<std::string, std::string> stored;
+  for (const std::string& key : keys) stored[key] = ctx.settings.get("SaveEmails", key);
+  SaveEmailsPage& page = dialog->SavePage();
+  ctx.settings.set("SaveEmails", "Format",
+                   page.OptionButtonTxtFormat.value()        ? "0"
+                   : page.OptionButtonOriginalFormat.value() ? "2"
+                                                             : "1");
+  ctx.settings.set("SaveEmails", "Mode", page.OptionButtonMoveTo.value() ? "move" : "copy");
+  ctx.settings.set("SaveEmails", "ComboBoxSaveFolder", page.Folder());
+
+  const long reportsBefore = host.errorReports();
+  press(*dialog, "CommandButtonRun");
+  for (const std::string& key : keys) ctx.settings.set("SaveEmails", key, stored[key]);
+  const RunResult result = dialog->LastRun();
+  if (dialog->loaded()) press(*dialog, "CommandButtonExit");
+  return report(result, out, host.errorReports() > reportsBefore);
+}
+
+}  // namespace qb::app

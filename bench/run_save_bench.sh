@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Saving e-mails (`quillbox save-mails`) over a generated Maildir, as .eml (the complete
+# message, byte for byte) and as the body in its own format (.html with its cid: pictures
+# beside it, .txt for plain mails), side by side with a plain `cp` of the same message files.
+# Prints wall time, MB/s of input, mails/s and peak memory.
+#
+#   bench/run_save_bench.sh [--mails 2000] [--attachment-kb-per-mail 50] [--seed 1]
+#                           [--work DIR] [--quillbox BINARY]
+#
+# Without --quillbox the program is built in Release in build/bench first.
+# Everything lives in quillbox-save-bench under --work (default $TMPDIR or /tmp) and is
+# removed at the end.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+mails=2000
+per_mail_kb=50
+seed=1
+work=${TMPDIR:-/tmp}
+quillbox=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --mails) mails=$2; shift 2 ;;
+    --attachment-kb-per-mail) per_mail_kb=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    --quillbox) quillbox=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+for tool in /usr/bin/time python3; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
+done
+work=$(cd "$work" && pwd)/quillbox-save-bench
+case $work/ in "$repo"/*) echo "--work must lie outside the source tree" >&2; exit 2 ;; esac
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+
+if [ -z "$quillbox" ]; then
+  build=$repo/build/bench
+  echo "building quillbox (Release) in $build ..."
+  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target quillbox >/dev/null
+  quillbox=$build/apps/quillbox/quillbox
+fi
+
+# timed NAME CMD...: one timed run after an unmeasured one has warmed the page cache; prints a
+# row and leaves the output of the timed run in $out.
+timed() {
+  local name=$1 t0 t1 secs kb files outmb
+  shift
+  rm -rf "$out" && mkdir -p "$out"
+  "$@" >/dev/null 2>&1 || true
+  rm -rf "$out" && mkdir -p "$out"
+  sync
+  t0=$(date +%s.%N)
+  /usr/bin/time -f '%M' -o "$work/time" "$@" >"$work/log" 2>&1 || { cat "$work/log" >&2; return 1; }
+  sync
+  t1=$(date +%s.%N)
+  secs=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }')
+  kb=$(tail -n 1 "$work/time")
+  files=$(find "$out" -type f | wc -l)
+  outmb=$(du -sb "$out" | awk '{ printf "%.1f", $1 / 1e6 }')
+  awk -v n="$name" -v m="$mails" -v b="$bytes" -v s="$secs" -v k="$kb" -v f="$files" -v o="$outmb" 'BEGIN {
+    printf "%-14s %7d %9.1f %8.2f %9.1f %9.0f %9.1f %7d %9s\n", n, m, b / 1e6, s, b / 1e6 / s, m / s, k / 1024, f, o }'
+}
+
+maildir=$work/Bench
+mb=$((mails * per_mail_kb * 4 / 3 / 1000))
+python3 "$repo/bench/gen_maildir.py" "$maildir" --mails "$mails" --attachment-mb "$mb" \
+  --seed "$seed" >/dev/null
+rm -f "$maildir"/*.json "$maildir"/manifest* 2>/dev/null || true
+bytes=$(find "$maildir/cur" "$maildir/new" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+find "$maildir/cur" "$maildir/new" -type f -print0 >"$work/list"
+home=$work/home
+mkdir -p "$home"
+out=$work/out
+# quillbox in a home of its own, on the generated store (named Bench: its Inbox is
+# "\\Bench\Inbox").
+q=(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+  XDG_DOCUMENTS_DIR="$home/Documents" "$quillbox" --store "$maildir")
+
+printf "%-14s %7s %9s %8s %9s %9s %9s %7s %9s\n" tool mails "input MB" seconds "MB/s" "mails/s" \
+  "peak MB" files "out MB"
+timed cp xargs -0 -a "$work/list" cp -t "$out"
+timed "quillbox eml" "${q[@]}" save-mails --folder '\\Bench\Inbox' --format eml --to "$out"
+echo "               quillbox says: $(grep -v '^ ' "$work/log" | tail -n 1)"
+timed "quillbox body" "${q[@]}" save-mails --folder '\\Bench\Inbox' --format body --to "$out"
+echo "               quillbox says: $(grep -v '^ ' "$work/log" | tail -n 1)"
+echo "               body files: $(find "$out" -name '*.html' | wc -l) .html," \
+  "$(find "$out" -name '*.txt' | wc -l) .txt, $(find "$out" -mindepth 2 -type f | wc -l) pictures"
