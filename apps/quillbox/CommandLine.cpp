@@ -76,6 +76,9 @@ Commands:
           [--wait SECONDS]               one run at a time works on a store: wait this long
                                          for another (default 60, 0: not at all), then give
                                          up with exit status 2
+  pictures ENTRYID [--open]              write the picture view of a mail (its attached and
+                                         swapped-out pictures on one page) and print the page's
+                                         path; --open shows it in the browser
   settings get SECTION KEY [--app APP]   print a setting (its default when unset)
   settings set SECTION KEY VALUE [--app APP]
   settings delete SECTION [KEY] [--app APP]

@@ -12,6 +12,7 @@
 #include "FoldersCommand.h"
 #include "GuiSession.h"
 #include "HostProgram.h"
+#include "PicturesCommand.h"
 #include "ProcessCommand.h"
 #include "SettingsCommand.h"
 
@@ -25,7 +26,7 @@ using namespace qb;
 using namespace qb::app;
 
 const OptionSpec kCommandOptions{{"--app", "--folder", "--selection", "--action", "--wait"},
-                                 {"--mails", "--subfolders", "--shift", "--ctrl"}};
+                                 {"--mails", "--subfolders", "--shift", "--ctrl", "--open"}};
 
 int runSettings(const CommandLine& line) {
   registry::SqliteRegistry registry;
@@ -58,6 +59,8 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
     status = RunProcessDialog(line, host, gui, std::cout);
   } else if (line.words[0] == "folders") {
     status = RunFoldersCommand(line, host.application(), std::cout);
+  } else if (line.words[0] == "pictures") {
+    status = RunPicturesCommand(line, host, std::cout);
   } else if (line.words[0] == "process") {
     status = RunProcessCommand(line, host, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
   } else {
