@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils libxml2-dev mpack ripmime time unrtf
   qt6-base-dev
+  chromium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -98,6 +98,9 @@ Commands:
                                          scheme (eml: the message as stored; text: a plain
                                          rendering; body: .html, .txt or .rtf as the mail is
                                          written); --move deletes each mail once it is saved
+  pictures ENTRYID [--open]              write the picture view of a mail (its attached and
+                                         swapped-out pictures on one page) and print the page's
+                                         path; --open shows it in the browser
   settings get SECTION KEY [--app APP]   print a setting (its default when unset)
   settings set SECTION KEY VALUE [--app APP]
   settings delete SECTION [KEY] [--app APP]

@@ -44,6 +44,7 @@ HostProgram::HostProgram(const HostOptions& options, std::ostream& err)
   if (options.runLockPatience) lockStores(profile, *options.runLockPatience);
   application_ =
       std::make_shared<maildir::MaildirApplication>(maildir::Session::open(std::move(profile)));
+  application_->useClipboard(clipboard_);
   windows_ = std::make_unique<maildir::MaildirWindows>(application_->Explorers());
   components_ = std::make_unique<maildir::MaildirSafeComponents>(application_->session());
   services_ = std::unique_ptr<PlatformServices>(new PlatformServices{

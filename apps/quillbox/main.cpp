@@ -16,6 +16,7 @@
 #include "GuiSession.h"
 #include "HostProgram.h"
 #include "MainWindowCommand.h"
+#include "PicturesCommand.h"
 #include "ProcessCommand.h"
 #include "ReplyCommand.h"
 #include "SendCommand.h"
@@ -34,7 +35,7 @@ using namespace qb::app;
 
 const OptionSpec kCommandOptions{
     {"--app", "--folder", "--selection", "--action", "--wait", "--format", "--to"},
-    {"--mails", "--subfolders", "--shift", "--ctrl", "--all", "--move", "--verbose"}};
+    {"--mails", "--subfolders", "--shift", "--ctrl", "--all", "--move", "--open", "--verbose"}};
 
 int runSettings(const CommandLine& line) {
   registry::SqliteRegistry registry;
@@ -106,6 +107,8 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
     status = RunProcessDialog(line, host, gui, std::cout);
   } else if (line.words[0] == "folders") {
     status = RunFoldersCommand(line, host.application(), std::cout);
+  } else if (line.words[0] == "pictures") {
+    status = RunPicturesCommand(line, host, std::cout);
   } else if (line.words[0] == "process") {
     status = RunProcessCommand(line, host, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
   } else if (line.words[0] == "reply" || line.words[0] == "forward") {

@@ -20,18 +20,6 @@ std::string lower(std::string text) {
   return text;
 }
 
-// The help files come from another installer, so their names' letter case is not ours to rely on.
-bool fileExistsIgnoringCase(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) return true;
-  const std::string wanted = lower(path.filename().string());
-  for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (lower(it->path().filename().string()) == wanted && it->is_regular_file(ec)) return true;
-  }
-  return false;
-}
-
 std::string setupExpertTopic(AddinContext& ctx) {
   forms::Form* form = ctx.forms.find("frmSetupExpert");
   if (!form) return "";
@@ -64,6 +52,19 @@ MinimizedWindow& minimized() {
 }
 
 }  // namespace
+
+bool FileExistsIgnoringCase(const std::string& text) {
+  const std::filesystem::path path(text);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) return true;
+  if (!path.has_filename()) return false;
+  const std::string wanted = lower(path.filename().string());
+  for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (lower(it->path().filename().string()) == wanted && it->is_regular_file(ec)) return true;
+  }
+  return false;
+}
 
 bool GetShiftKey(AddinContext& ctx) {
   try {
@@ -109,7 +110,9 @@ void ShowHelp(AddinContext& ctx, const std::string& context) {
   try {
     const std::string path = settings::GetProgramFolder(ctx.platform.registry) +
                              (ctx.state.german() ? "German.chm" : "English.chm");
-    if (!fileExistsIgnoringCase(path)) {
+    // The help files come from another installer, so their names' letter case is not ours to
+    // rely on.
+    if (!FileExistsIgnoringCase(path)) {
       MsgBox(ctx,
              std::string(ctx.text("Die Hilfedatei konnte nicht gefunden werden.",
                                   "The help file could not be found.")) +

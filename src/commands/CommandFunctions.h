@@ -17,6 +17,9 @@ void ShowHelp(AddinContext& ctx, const std::string& context);
 // The help topic of a dialog's window name, as ShowHelp opens it.
 std::string HelpTopic(AddinContext& ctx, const std::string& context);
 void Help_Click(AddinContext& ctx);
+// Whether a file (not a folder) of that name exists, its name compared without letter case:
+// files installed or filed by other programs need not match the case we spell them in.
+bool FileExistsIgnoringCase(const std::string& path);
 
 // A message box about a mail: its item window steps aside for the time of the box on hosts
 // whose Word editor would cover it. Returns the button pressed.

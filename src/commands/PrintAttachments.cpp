@@ -4,37 +4,17 @@
 #include <cctype>
 
 #include "commands/CommandFunctions.h"
+#include "commands/CommandItem.h"
 #include "commands/frmPrintAttachments.h"
 #include "engine/AttachmentComment.h"
 #include "engine/ItemTests.h"
 #include "forms/MessageBox.h"
-#include "host/Lifecycle.h"
 #include "host/Messages.h"
 #include "host/platform/BlockedFileTypes.h"
 
 namespace qb {
 
 namespace {
-
-// The host's security prompts stay off for the command's whole work, however it ends.
-class SecurityOff {
- public:
-  explicit SecurityOff(AddinContext& ctx) : ctx_(ctx) { SetSecurity(ctx_, "Off"); }
-  ~SecurityOff() { SetSecurity(ctx_, "On"); }
-  SecurityOff(const SecurityOff&) = delete;
-  SecurityOff& operator=(const SecurityOff&) = delete;
-
- private:
-  AddinContext& ctx_;
-};
-
-Ref<ol::OutlookItem> commandItem(AddinContext& ctx, const Ref<ol::Inspector>& inspector) {
-  if (inspector) return inspector->CurrentItem();
-  auto explorer = ctx.application ? ctx.application->ActiveExplorer() : nullptr;
-  if (!explorer) return nullptr;
-  auto selection = explorer->Selection();
-  return selection && selection->Count() > 0 ? selection->Item(1) : nullptr;
-}
 
 bool hasPrintableAttachment(AddinContext& ctx, const Ref<ol::OutlookItem>& mail,
                             bool includeEmbedded) {
@@ -54,26 +34,6 @@ bool hasPrintableAttachment(AddinContext& ctx, const Ref<ol::OutlookItem>& mail,
   }
   return false;
 }
-
-// Puts "General" "SHIFT" back however the dialog ends, so a later run does not take embedded
-// attachments for wanted.
-class ShiftForDialog {
- public:
-  ShiftForDialog(AddinContext& ctx, bool shift) : ctx_(ctx) {
-    ctx_.settings.setBool("General", "SHIFT", shift);
-  }
-  ~ShiftForDialog() {
-    try {
-      ctx_.settings.setBool("General", "SHIFT", false);
-    } catch (const std::exception&) {
-    }
-  }
-  ShiftForDialog(const ShiftForDialog&) = delete;
-  ShiftForDialog& operator=(const ShiftForDialog&) = delete;
-
- private:
-  AddinContext& ctx_;
-};
 
 }  // namespace
 
@@ -110,7 +70,7 @@ bool NoPrintableAttachments(AddinContext& ctx, const Ref<ol::OutlookItem>& mail,
 void PrintAttachments_Click(AddinContext& ctx, const Ref<ol::Inspector>& inspector) {
   SecurityOff security(ctx);
   try {
-    Ref<ol::OutlookItem> item = commandItem(ctx, inspector);
+    Ref<ol::OutlookItem> item = CommandItem(ctx, inspector);
     if (!item || item->Class() != ol::olMail) {
       MsgBox(ctx,
              ctx.text("Das Drucken von Anlagen funktioniert nur mit E-Mails.",
@@ -123,7 +83,7 @@ void PrintAttachments_Click(AddinContext& ctx, const Ref<ol::Inspector>& inspect
     if (NoPrintableAttachments(ctx, item, includeEmbedded)) return;
     MinimizeWindow(ctx, inspector);
     try {
-      ShiftForDialog shift(ctx, includeEmbedded);
+      ShiftForCommand shift(ctx, includeEmbedded);
       frmPrintAttachments dialog(ctx);
       dialog.show(forms::ShowMode::Modal);
     } catch (const std::exception&) {

@@ -273,6 +273,26 @@ TEST(QuillboxCli, SaveMailsCopiesOrMovesTheChosenMails) {
   EXPECT_NE(folders.out.find("\\\\Mail\\Inbox\t1 items"), std::string::npos) << folders.out;
   EXPECT_EQ(quillbox(home, {"settings", "get", "SaveEmails", "Mode"}).out, "copy\n");
   EXPECT_EQ(quillbox(home, {"settings", "get", "SaveEmails", "Format"}).out, "1\n");
+
+TEST(QuillboxCli, PicturesWritesThePageAndPrintsItsPath) {
+  test::TempDir home;
+  const auto root = home / "Mail";
+  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x03\0\0\0\x02", 24);
+  deliverMail(root, "4.M4.host", "Photos",
+              {{"filename=\"photo.png\"", png}, {"filename=\"notes.txt\"", "text"}});
+  deliverMail(root, "5.M5.host", "Notes", {{"filename=\"notes.txt\"", "text"}});
+  Result run = quillbox(home, {"--store", root.string(), "pictures", entryIdOf("4.M4.host")});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  const auto page = home / "Documents/Korvex/Quillbox/~tmp/pictureview.html";
+  EXPECT_EQ(run.out, page.string() + "\n");
+  EXPECT_NE(test::readFile(page).find("<strong>photo.png</strong> [3x2 Pixel - 24 Byte]"),
+            std::string::npos);
+
+  Result none = quillbox(home, {"--store", root.string(), "pictures", entryIdOf("5.M5.host")});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("Sorry, no valid pictures were found."), std::string::npos) << none.err;
+  EXPECT_EQ(quillbox(home, {"--store", root.string(), "pictures", "00"}).status, 2);
+  EXPECT_EQ(quillbox(home, {"--store", root.string(), "pictures"}).status, 2);
 }
 
 TEST(QuillboxCli, ProcessDeclinedConfirmationIsCancelledAndChangesNothing) {

@@ -156,16 +156,16 @@ TEST_F(CommandBars, ButtonsRunTheirCommands) {
   // Deleting needs a selected mail.
   env->ui.answerMsgBox(forms::vbOK, "To delete attachments please select an e-mail.");
   button("DeleteAttachments")->Execute();
-  std::size_t shown = env->ui.transcript().size();
+  // With a selected mail the deletion itself runs: that mail has nothing to delete.
   std::dynamic_pointer_cast<maildir::MaildirExplorer>(explorer)->select({deliver()});
+  env->ui.answerMsgBox(forms::vbOK, "No attachments found.");
   button("DeleteAttachments")->Execute();
-  EXPECT_EQ(env->ui.transcript().size(), shown) << "with a selected mail nobody is asked";
   env->ui.verify();
 
   // A closed window's buttons no longer reach the add-in.
   auto help = button("Help");
   explorer->Close();
-  shown = env->ui.transcript().size();
+  const std::size_t shown = env->ui.transcript().size();
   help->Execute();
   EXPECT_EQ(env->ui.transcript().size(), shown);
 }

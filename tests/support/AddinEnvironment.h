@@ -139,6 +139,7 @@ class AddinEnvironment {
                  printers,
                  clipboard},
         addin(services) {
+    application->useClipboard(clipboard);
     std::filesystem::create_directories(dir / "Documents");
   }
 

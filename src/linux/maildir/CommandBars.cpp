@@ -231,7 +231,11 @@ Ref<ol::CommandBars> explorerCommandBars() {
   return standardBars();
 }
 Ref<ol::CommandBars> inspectorCommandBars() {
-  return standardBars();
+  Ref<BarList> bars = standardBars();
+  auto edit = bars->Item("Menu Bar")->Controls()->Add(ol::msoControlPopup, kIdEditMenu, 2, false);
+  edit->SetCaption("&Edit");
+  edit->Controls()->Add(ol::msoControlButton, kIdPaste, 0, false)->SetCaption("&Paste");
+  return bars;
 }
 
 }  // namespace qb::maildir

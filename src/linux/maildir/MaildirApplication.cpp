@@ -53,6 +53,10 @@ Ref<ol::Inspector> MaildirApplication::ActiveInspector() {
 Ref<ol::Explorers> MaildirApplication::Explorers() {
   return session_->explorers();
 }
+void MaildirApplication::useClipboard(Clipboard& clipboard) {
+  inspectors_->useClipboard(&clipboard);
+}
+
 Ref<ol::Inspectors> MaildirApplication::Inspectors() {
   return session_->inspectors();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/platform/Clipboard.h"
 #include "host/platform/Outlook.h"
 #include "linux/maildir/Session.h"
 
@@ -16,6 +17,8 @@ class MaildirApplication : public ol::Application {
   static Ref<MaildirApplication> start();
 
   Ref<maildir::Session> session() const { return session_; }
+  // The desktop's clipboard, which the item windows' Paste takes its text from.
+  void useClipboard(Clipboard& clipboard);
 
   Ref<ol::NameSpace> Session() override { return session_; }
   Ref<ol::NameSpace> GetNamespace(const std::string& type) override;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/platform/Clipboard.h"
 #include "host/platform/OutlookUi.h"
 
 namespace qb::maildir {
@@ -82,9 +84,19 @@ class MaildirInspector : public ol::Inspector,
   void Close(int saveMode) override;
   ol::InspectorEvents& Events() override { return events_; }
 
+  // Where the window's text cursor stands: a byte offset into the text its editor shows (Body
+  // for plain text, HTMLBody for HTML). A new window has its cursor at the top of the text, as
+  // a mail program puts it; so does one whose offset no longer lies inside the text.
+  std::size_t cursor();
+  void setCursor(std::size_t offset) { cursor_ = offset; }
+  // Inserts text at the cursor as the window's Paste does (in an HTML mail as escaped text with
+  // its line breaks kept); the cursor then stands behind it.
+  void paste(const std::string& text);
+
  private:
   std::weak_ptr<MaildirInspectors> owner_;
   Ref<ol::OutlookItem> item_;
+  std::optional<std::size_t> cursor_;
   Ref<ol::CommandBars> commandBars_;
   int windowState_ = 2;  // olNormalWindow
   ol::InspectorEvents events_;
@@ -103,12 +115,16 @@ class MaildirInspectors : public ol::Inspectors,
   ol::InspectorsEvents& Events() override { return events_; }
 
   Ref<ol::Inspector> find(const Ref<ol::OutlookItem>& item) const;
+  // The clipboard the windows' Paste takes its text from; none: Paste does nothing.
+  void useClipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
+  Clipboard* clipboard() const { return clipboard_; }
   Ref<ol::Inspector> active() const;
   void activated(Ref<ol::Inspector> inspector) { active_ = inspector; }
   void remove(Ref<ol::Inspector> inspector);
 
  private:
   bool german_;
+  Clipboard* clipboard_ = nullptr;
   std::vector<Ref<ol::Inspector>> open_;
   std::weak_ptr<ol::Inspector> active_;
   ol::InspectorsEvents events_;
