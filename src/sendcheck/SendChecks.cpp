@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/CommandFunctions.h"
+#include "commands/ReplyText.h"
 #include "engine/ItemTests.h"
 #include "engine/Utf8Text.h"
 #include "forms/MessageBox.h"
@@ -36,13 +37,6 @@ bool endsWithAnyCase(const std::string& text, const std::string& tail) {
 }
 
 // The quoted mail begins at the first of these, searched in this order.
-const char* const kQuoteMarkers[] = {"---ursprüngliche nachricht---",
-                                     "---original message---",
-                                     "<hr tabindex=-1>",
-                                     "border-top:solid",
-                                     "gesendet:",
-                                     "sent:"};
-
 // Where the host keeps the user's signatures and own vCards.
 std::string signatureFolder(AddinContext& ctx) {
   const std::string data = ctx.platform.knownFolders.applicationData();
@@ -89,18 +83,6 @@ std::string DefaultPhrases(bool german) {
 
 std::vector<std::string> StoredPhrases(AddinContext& ctx, bool german) {
   return splitPhrases(ctx.settings.get("Options", german ? "PhrasesDE" : "PhrasesEN"));
-}
-
-std::string GetReply(const std::string& body) {
-  const std::string lower = LowerCase(body);
-  for (const char* marker : kQuoteMarkers) {
-    const auto at = lower.find(marker);
-    // Lower-casing keeps every character's length in bytes for the letters it changes, so a
-    // place in the lower-cased text is the same place in the body.
-    if (at != std::string::npos && lower.size() == body.size()) return body.substr(0, at + 1);
-    if (at != std::string::npos) return lower.substr(0, at + 1);
-  }
-  return body;
 }
 
 std::string GetVcards(AddinContext& ctx) {

@@ -25,8 +25,6 @@ void InsertBlanks(AddinContext& ctx, const Ref<ol::OutlookItem>& item);
 // and the mail carries no attachment but own vCards and pictures of its HTML body.
 bool WarnAttachments(AddinContext& ctx, const Ref<ol::MailItem>& mail,
                      const std::vector<std::string>& phrases, std::string& found);
-// The part of a body in front of the quoted mail it answers.
-std::string GetReply(const std::string& body);
 // True for an own vCard ("Name.vcf" where Name is a card of the signature folder).
 bool IsVcardOfArray(AddinContext& ctx, const std::string& fileName);
 // "Without;" (German "Ohne;") and the names of the vCards in the signature folder.
