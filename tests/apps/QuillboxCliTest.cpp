@@ -273,6 +273,7 @@ TEST(QuillboxCli, SaveMailsCopiesOrMovesTheChosenMails) {
   EXPECT_NE(folders.out.find("\\\\Mail\\Inbox\t1 items"), std::string::npos) << folders.out;
   EXPECT_EQ(quillbox(home, {"settings", "get", "SaveEmails", "Mode"}).out, "copy\n");
   EXPECT_EQ(quillbox(home, {"settings", "get", "SaveEmails", "Format"}).out, "1\n");
+}
 
 TEST(QuillboxCli, PicturesWritesThePageAndPrintsItsPath) {
   test::TempDir home;
