@@ -139,7 +139,9 @@ void ExplorerWindow::refresh() {
   const bool hadSelection = explorer_->Selection()->Count() > 0;
   {
     const QSignalBlocker quiet(list_->selectionModel());
-    model_.reload();
+    // A fresh Items of the folder: mails that arrived meanwhile are listed too.
+    Ref<ol::Folder> folder = explorer_->CurrentFolder();
+    model_.reload(folder ? folder->Items() : nullptr);
   }
   if (hadSelection) selectionChanged();
 }

@@ -55,28 +55,23 @@ MessageListModel::MessageListModel(Language language, QObject* parent)
     : QAbstractTableModel(parent), language_(language) {}
 
 void MessageListModel::setItems(Ref<ol::Items> items) {
+  sortBy_ = "[ReceivedTime]";
+  descending_ = true;
+  reload(std::move(items));
+}
+
+void MessageListModel::reload(Ref<ol::Items> items) {
   beginResetModel();
   items_ = std::move(items);
   rows_.clear();
   count_ = 0;
   if (items_) {
     try {
-      items_->Sort("[ReceivedTime]", true);
+      items_->Sort(sortBy_, descending_);
       count_ = static_cast<int>(items_->Count());
     } catch (const std::exception&) {
       count_ = 0;
     }
-  }
-  endResetModel();
-}
-
-void MessageListModel::reload() {
-  beginResetModel();
-  rows_.clear();
-  try {
-    count_ = items_ ? static_cast<int>(items_->Count()) : 0;
-  } catch (const std::exception&) {
-    count_ = 0;
   }
   endResetModel();
 }
@@ -172,6 +167,8 @@ void MessageListModel::sort(int column, Qt::SortOrder order) {
   beginResetModel();
   try {
     items_->Sort(property, order == Qt::DescendingOrder);
+    sortBy_ = property;
+    descending_ = order == Qt::DescendingOrder;
   } catch (const std::exception&) {
     // A property the store cannot sort by leaves the order as it was.
   }

@@ -24,9 +24,9 @@ class MessageListModel : public QAbstractTableModel {
 
   // The folder's items, newest first; nullptr for an empty list.
   void setItems(Ref<ol::Items> items);
-  // Reads the count again and forgets the rows read, keeping the order: after a command that
-  // may have added, changed or removed mails.
-  void reload();
+  // The folder's items read again (a fresh Items of the same folder), in the order the list
+  // has: after a command or another program added, changed or removed mails.
+  void reload(Ref<ol::Items> items);
   // The item of a row; nullptr when it cannot be read.
   Ref<ol::OutlookItem> itemAt(int row) const;
   // How many items have been read for their rows so far.
@@ -51,6 +51,8 @@ class MessageListModel : public QAbstractTableModel {
 
   Language language_;
   Ref<ol::Items> items_;
+  std::string sortBy_ = "[ReceivedTime]";
+  bool descending_ = true;
   int count_ = 0;
   mutable std::map<int, Row> rows_;
   mutable long rowsRead_ = 0;

@@ -150,6 +150,10 @@ TEST_F(ExplorerWindowTest, ARefreshAfterACommandShowsWhatItChanged) {
   QTreeWidgetItem* deleted = folderItem(*window, "Deleted Items");
   ASSERT_NE(deleted, nullptr);
   EXPECT_EQ(deleted->text(ExplorerWindow::FolderTotal), "1");
+
+  deliver(testMail("Arrived"));  // by another program meanwhile
+  window->refresh();
+  EXPECT_EQ(window->messages().rowCount(), 2);
 }
 
 TEST_F(ExplorerWindowTest, ClosingTheWindowClosesTheExplorerUnlessTheHookKeepsIt) {
