@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "forms/MessageBox.h"
 #include "reply/DeletionCheck.h"
 #include "reply/ReAttachFixture.h"
 
@@ -43,6 +44,27 @@ TEST_F(DeletionCheckTest, AMailNamingOnlyForeignFilesAsksNothing) {
   EXPECT_FALSE(CheckDeleteAttachments(*ctx, mail, records, shared));
   EXPECT_TRUE(records.empty());
   EXPECT_TRUE(exists(secret));
+}
+
+// A linked file may serve other mails too: it goes only after a second Yes.
+TEST_F(DeletionCheckTest, ALinkedFileIsTrashedOnlyAfterTheSecondYes) {
+  start();
+  const std::string stored = storeFile("shared.pdf", "shared");
+  auto mail = processedMail("Linked", recordLine("linked", stored));
+
+  for (const int second : {forms::vbNo, forms::vbYes}) {
+    AttachmentRecords records;
+    bool shared = false;
+    ASSERT_TRUE(CheckDeleteAttachments(*ctx, mail, records, shared));
+    EXPECT_TRUE(shared);
+    env->ui.answerMsgBox(forms::vbYes, "The e-mail contains swapped out attachments!");
+    env->ui.answerMsgBox(second, "Attention: This e-mail contains attachments");
+    bool deleteShared = false;
+    ASSERT_TRUE(GetUserConfirmation(*ctx, shared, deleteShared));
+    DeleteSwappedOutAttachments(*ctx, records, deleteShared);
+    EXPECT_EQ(exists(stored), second == forms::vbNo);
+  }
+  env->ui.verify();
 }
 
 }  // namespace
