@@ -1,4 +1,5 @@
 #include "reply/ReAttach.h"
+#include "engine/Utf8Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,13 +17,6 @@
 namespace qb {
 
 namespace {
-
-bool sameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 // Records of files that were printed, deleted or only copied have nothing to bring back.
 bool skipped(const std::string& action) {
@@ -72,7 +66,8 @@ void deleteAttachmentNamed(const Ref<ol::Attachments>& attachments, const std::s
 StoredFileDoubt doubtAbout(AddinContext& ctx, const std::string& path, const std::string& digest,
                            const std::string& recordedDigest) {
   if (!IsTrustedStoredFile(ctx, path)) return StoredFileDoubt::Outside;
-  if (!recordedDigest.empty() && !sameText(digest, recordedDigest)) return StoredFileDoubt::Changed;
+  if (!recordedDigest.empty() && !SameAnyCase(digest, recordedDigest))
+    return StoredFileDoubt::Changed;
   return StoredFileDoubt::None;
 }
 
@@ -131,7 +126,7 @@ Reattacher::Outcome Reattacher::reattach(const AttachmentRecord& record) {
   line_ = 50;
   // Taken where the file was found: a moved file is no changed file.
   const std::string digest = GetHashFromFile(ctx_, path);
-  const bool changed = !onlyChanged_ || !sameText(digest, record[6]);
+  const bool changed = !onlyChanged_ || !SameAnyCase(digest, record[6]);
   line_ = 55;
   // The record came with the mail: a file it names that this program did not file for it
   // stays where it is unless the user says otherwise, as a file that is not found does.

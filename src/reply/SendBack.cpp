@@ -1,4 +1,5 @@
 #include "reply/SendBack.h"
+#include "engine/Utf8Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,13 +20,6 @@
 namespace qb {
 
 namespace {
-
-bool sameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 // What a builder walks of the records: printed and deleted files have nothing to send.
 bool skipped(const AttachmentRecord& record) {
@@ -50,7 +44,7 @@ void deleteAttachmentNamed(const Ref<ol::MailItem>& mail, const std::string& nam
     auto attachments = mail->Attachments();
     for (long i = attachments->Count(); i >= 1; --i) {
       const std::string fileName = attachments->Item(i)->FileName();
-      if (anyCase ? sameText(fileName, name) : fileName == name) {
+      if (anyCase ? SameAnyCase(fileName, name) : fileName == name) {
         attachments->Item(i)->Delete();
         return;
       }
@@ -69,7 +63,7 @@ void deleteAttachments(AddinContext& ctx, const Ref<ol::MailItem>& mail, bool re
     auto attachments = mail->Attachments();
     for (long i = attachments->Count(); i >= 1; --i) {
       Ref<ol::Attachment> attachment = attachments->Item(i);
-      if (sameText(attachment->FileName(), kInfoFileName) ||
+      if (SameAnyCase(attachment->FileName(), kInfoFileName) ||
           (real && IsRealAttachment(ctx, mail, attachment))) {
         attachment->Delete();
       }
@@ -143,7 +137,7 @@ void SendBackChangedAttachments(AddinContext& ctx, ReplyCheck& check,
     if (skipped(*record)) continue;
     std::string name, linkName;
     splitName(*record, name, linkName);
-    const bool changed = !sameText(GetHashFromFile(ctx, (*record)[2]), (*record)[6]);
+    const bool changed = !SameAnyCase(GetHashFromFile(ctx, (*record)[2]), (*record)[6]);
     if (changed) {
       const std::string copy = copyOfStoredFile(ctx, *record, name, stop);
       if (!copy.empty()) addFile(mail, copy);

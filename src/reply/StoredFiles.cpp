@@ -8,6 +8,7 @@
 #include "dialogs/Pickers.h"
 #include "engine/FileNames.h"
 #include "engine/FileOperations.h"
+#include "engine/Utf8Text.h"
 #include "forms/MessageBox.h"
 #include "host/Messages.h"
 #include "maintenance/TempFolders.h"
@@ -20,15 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool sameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 bool endsWithText(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && sameText(text.substr(text.size() - tail.size()), tail);
+  return text.size() >= tail.size() && SameAnyCase(text.substr(text.size() - tail.size()), tail);
 }
 
 // The folder map: "old folder=new folder" pairs joined by ";". Plain folders that the
@@ -43,7 +37,7 @@ bool foundInMovedFolder(AddinContext& ctx, const std::string& oldFolder, const s
     const std::string pair = list.substr(start, end - start);
     start = end + 1;
     const auto equals = pair.find('=');
-    if (equals == std::string::npos || !sameText(pair.substr(0, equals), oldFolder)) continue;
+    if (equals == std::string::npos || !SameAnyCase(pair.substr(0, equals), oldFolder)) continue;
     const std::string candidate = pair.substr(equals + 1) + name;
     if (FileExists(ctx, candidate)) {
       path = candidate;
@@ -114,7 +108,7 @@ bool FindAttachment(AddinContext& ctx, std::string& path, bool ignoreMissing) {
     if (name.empty() || ignoreMissing) return false;
     line = 30;
     const std::string chosen = askForFile(ctx, name);
-    if (chosen.empty() || !sameText(FileNameOf(chosen), name)) return false;
+    if (chosen.empty() || !SameAnyCase(FileNameOf(chosen), name)) return false;
     line = 40;
     rememberMovedFolder(ctx, oldFolder, FolderOf(chosen));
     path = chosen;
