@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "engine/SwapOutRun.h"
 #include "forms/UserActions.h"
 #include "linux/console/ConsoleText.h"
 #include "linux/maildir/MaildirUi.h"
@@ -50,6 +51,35 @@ void answerFolderPicker(HostProgram& host, const std::string& folderPath) {
 
 void press(Form& dialog, const std::string& control) {
   if (!user::click(dialog, control)) throw UsageError("the dialog refused " + control);
+}
+
+frmSwapOut& openProcessDialog(const CommandLine& line, HostProgram& host, bool saveEmails) {
+  const std::vector<std::string> ids = selectionIds(line);
+  if (ids.empty() && line.words.size() > 1) {
+    throw UsageError("unexpected word \"" + line.words[1] + "\" (see quillbox --help)");
+  }
+  if (!ids.empty()) {
+    selectMails(host, ids);
+  } else {
+    answerFolderPicker(
+        host, line.option(
+                  "--folder",
+                  host.application().Session()->GetDefaultFolder(ol::olFolderInbox)->FolderPath()));
+  }
+  AddinContext& ctx = host.addin().context();
+  // The mode is the command's, whatever a dialog left behind in the settings.
+  ctx.settings.setBool("General", "SaveEmails", saveEmails);
+  frmSwapOut* dialog = ShowFrmSwapOut(ctx, nullptr);
+  if (!dialog) throw UsageError("the process-attachments dialog is open in another session");
+  // The command line's choices are for this run only: a cron job after a one-off
+  // "--action delete" must swap out as the stored settings say, not delete.
+  dialog->SetStoreChoices(false);
+  if (ids.empty()) {
+    chooseFolder(*dialog, line.has("--subfolders"));
+  } else {
+    press(*dialog, "OptionButtonSelection");
+  }
+  return *dialog;
 }
 
 void chooseFolder(Form& dialog, bool subFolders) {

@@ -9,6 +9,7 @@
 #include "HostProgram.h"
 #include "engine/ProcessingRun.h"
 #include "engine/frmStatus.h"
+#include "engine/frmSwapOut.h"
 #include "forms/Form.h"
 #include "forms/Forms.h"
 #include "forms/UserInterface.h"
@@ -103,6 +104,11 @@ void selectMails(HostProgram& host, const std::vector<std::string>& ids);
 // The folder picker of the dialog answers with the folder of --folder, as a user picks it.
 void answerFolderPicker(HostProgram& host, const std::string& folderPath);
 void press(Form& dialog, const std::string& control);
+// What a user does before and in the dialog's scope: --selection's mails selected in the
+// explorer, or the folder picker primed with --folder (default the Inbox); then the dialog
+// opened in attachment or save-e-mails mode, its choices for this run only, and its scope set
+// to the selection or the picked folder (--subfolders).
+frmSwapOut& openProcessDialog(const CommandLine& line, HostProgram& host, bool saveEmails);
 // The "Folder" scope with the picked folder, with or without its sub-folders.
 void chooseFolder(Form& dialog, bool subFolders);
 // The add-in's texts break lines with CR LF; a terminal takes LF.

@@ -46,33 +46,9 @@ void chooseAction(HostProgram& host, Form& dialog, const std::string& action) {
 int RunProcessCommand(const CommandLine& line, HostProgram& host, std::ostream& out,
                       std::ostream& err, bool progress) {
   AddinContext& ctx = host.addin().context();
-  const std::vector<std::string> ids = selectionIds(line);
-  if (ids.empty() && line.words.size() > 1) {
-    throw UsageError("unexpected word \"" + line.words[1] + "\" (see quillbox --help)");
-  }
-  if (!ids.empty()) {
-    selectMails(host, ids);
-  } else {
-    answerFolderPicker(
-        host, line.option(
-                  "--folder",
-                  host.application().Session()->GetDefaultFolder(ol::olFolderInbox)->FolderPath()));
-  }
-
   ProgressAnswers answers(ctx.forms.ui(), err, progress);
   UiSwap swap(ctx.forms, answers);
-  // The command line's run is an attachment run, whatever a save dialog left behind.
-  ctx.settings.setBool("General", "SaveEmails", false);
-  frmSwapOut* dialog = ShowFrmSwapOut(ctx, nullptr);
-  if (!dialog) throw UsageError("the process-attachments dialog is open in another session");
-  // The command line's choices are for this run only: a cron job after a one-off
-  // "--action delete" must swap out as the stored settings say, not delete.
-  dialog->SetStoreChoices(false);
-  if (ids.empty()) {
-    chooseFolder(*dialog, line.has("--subfolders"));
-  } else {
-    press(*dialog, "OptionButtonSelection");
-  }
+  frmSwapOut* dialog = &openProcessDialog(line, host, false);
   if (line.has("--action")) chooseAction(host, *dialog, line.option("--action"));
 
   host.keys().set(line.has("--shift"), line.has("--ctrl"));

@@ -39,31 +39,9 @@ void chooseRoot(frmSwapOut& dialog, const std::string& folder) {
 int RunSaveMailsCommand(const CommandLine& line, HostProgram& host, std::ostream& out,
                         std::ostream& err, bool progress) {
   AddinContext& ctx = host.addin().context();
-  const std::vector<std::string> ids = selectionIds(line);
-  if (ids.empty() && line.words.size() > 1) {
-    throw UsageError("unexpected word \"" + line.words[1] + "\" (see quillbox --help)");
-  }
-  if (!ids.empty()) {
-    selectMails(host, ids);
-  } else {
-    answerFolderPicker(
-        host, line.option(
-                  "--folder",
-                  host.application().Session()->GetDefaultFolder(ol::olFolderInbox)->FolderPath()));
-  }
-
   ProgressAnswers answers(ctx.forms.ui(), err, progress);
   UiSwap swap(ctx.forms, answers);
-  ctx.settings.setBool("General", "SaveEmails", true);
-  frmSwapOut* dialog = ShowFrmSwapOut(ctx, nullptr);
-  if (!dialog) throw UsageError("the process-attachments dialog is open in another session");
-  // This run's choices are its own: a later `process` or dialog sees the stored ones.
-  dialog->SetStoreChoices(false);
-  if (ids.empty()) {
-    chooseFolder(*dialog, line.has("--subfolders"));
-  } else {
-    press(*dialog, "OptionButtonSelection");
-  }
+  frmSwapOut* dialog = &openProcessDialog(line, host, true);
   if (line.has("--format")) chooseFormat(*dialog, line.option("--format"));
   if (line.has("--to")) chooseRoot(*dialog, line.option("--to"));
   press(*dialog, line.has("--move") ? "OptionButtonMoveTo" : "OptionButtonCopyTo");
