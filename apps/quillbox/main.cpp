@@ -19,8 +19,8 @@
 #include "PicturesCommand.h"
 #include "ProcessCommand.h"
 #include "ReplyCommand.h"
-#include "SendCommand.h"
 #include "SaveMailsCommand.h"
+#include "SendCommand.h"
 #include "SettingsCommand.h"
 #include "WatchCommand.h"
 

@@ -8,8 +8,8 @@
 namespace qb {
 
 // The mail's records whose stored file still exists below the filing folders and that were not
-// merely copied; true when there is one. sharedFiles is set when one of them is "linked" or "replaced" (other mails may
-// use its file too).
+// merely copied; true when there is one. sharedFiles is set when one of them is "linked" or
+// "replaced" (other mails may use its file too).
 bool CheckDeleteAttachments(AddinContext& ctx, const Ref<ol::OutlookItem>& mail,
                             AttachmentRecords& records, bool& sharedFiles);
 // Asks whether to delete the files, and a second time about shared ones; false when the user
