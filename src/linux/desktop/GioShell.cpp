@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "linux/common/WriteAll.h"
 #include "linux/desktop/FileErrors.h"
 #include "linux/desktop/FolderMove.h"
+#include "linux/desktop/XdgKnownFolders.h"
 
 namespace qb::desktop {
 
@@ -65,15 +65,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The user's trash folder as the environment names it now ($XDG_DATA_HOME/Trash, else
-// $HOME/.local/share/Trash); "" when neither is set. GLib reads both once per process and keeps
-// them, so a process whose environment changes would trash into a folder that is gone.
+// The user's trash folder in the data folder as the environment names it now; "" when there is
+// none. GLib reads the environment once per process and keeps it, so a process whose
+// environment changes would trash into a folder that is gone.
 fs::path homeTrash() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return fs::path(data) / "Trash";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return fs::path(home) / ".local/share/Trash";
-  return {};
+  const std::string data = XdgKnownFolders().applicationData();
+  if (data.empty() || data[0] != '/') return {};
+  return fs::path(data) / "Trash";
 }
 
 std::string deletionDate() {
