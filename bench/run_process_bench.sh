@@ -30,22 +30,12 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
-for tool in munpack ripmime /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
-done
-work=$(cd "$work" && pwd)/quillbox-process-bench
-case $work/ in "$repo"/*) echo "--work must lie outside the source tree" >&2; exit 2 ;; esac
-rm -rf "$work"
-mkdir -p "$work"
+. "$repo/bench/bench_common.sh"
+bench_need munpack ripmime /usr/bin/time python3
+work=$(bench_workdir "$work" quillbox-process-bench)
 trap 'rm -rf "$work"' EXIT
 
-if [ -z "$quillbox" ]; then
-  build=$repo/build/bench
-  echo "building quillbox (Release) in $build ..."
-  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target quillbox >/dev/null
-  quillbox=$build/apps/quillbox/quillbox
-fi
+bench_quillbox
 
 # timed NAME MAILS BYTES CMD...: one timed run; prints a row.
 timed() {

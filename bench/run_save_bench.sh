@@ -29,22 +29,12 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
-for tool in /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
-done
-work=$(cd "$work" && pwd)/quillbox-save-bench
-case $work/ in "$repo"/*) echo "--work must lie outside the source tree" >&2; exit 2 ;; esac
-rm -rf "$work"
-mkdir -p "$work"
+. "$repo/bench/bench_common.sh"
+bench_need /usr/bin/time python3
+work=$(bench_workdir "$work" quillbox-save-bench)
 trap 'rm -rf "$work"' EXIT
 
-if [ -z "$quillbox" ]; then
-  build=$repo/build/bench
-  echo "building quillbox (Release) in $build ..."
-  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target quillbox >/dev/null
-  quillbox=$build/apps/quillbox/quillbox
-fi
+bench_quillbox
 
 # timed NAME CMD...: one timed run after an unmeasured one has warmed the page cache; prints a
 # row and leaves the output of the timed run in $out.

@@ -27,12 +27,9 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
-for tool in /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
-done
-work=$(cd "$work" && pwd)/quillbox-watch-bench
-case $work/ in "$repo"/*) echo "--work must lie outside the source tree" >&2; exit 2 ;; esac
-rm -rf "$work"
+. "$repo/bench/bench_common.sh"
+bench_need /usr/bin/time python3
+work=$(bench_workdir "$work" quillbox-watch-bench)
 mkdir -p "$work/home"
 watcher=
 cleanup() {
@@ -41,11 +38,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "$quillbox" ]; then
-  cmake -S "$repo" -B "$repo/build/bench" -DCMAKE_BUILD_TYPE=Release -G Ninja >/dev/null
-  cmake --build "$repo/build/bench" --target quillbox -j2 >/dev/null
-  quillbox=$repo/build/bench/apps/quillbox/quillbox
-fi
+bench_quillbox
 
 home=$work/home
 run() {
