@@ -2,7 +2,7 @@
 
 #include "commands/ManualCommands.h"
 #include "commands/Ribbon.h"
-#include "dialogs/SetupBeginner.h"
+#include "dialogs/frmSetupBeginner.h"
 #include "host/Lifecycle.h"
 #include "host/ResponseTracking.h"
 #include "host/clsApplication.h"

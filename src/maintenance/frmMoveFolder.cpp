@@ -1,0 +1,7 @@
+#include "maintenance/frmMoveFolder.h"
+
+namespace qb {
+
+void ShowFrmMoveFolder(AddinContext&) {}
+
+}  // namespace qb

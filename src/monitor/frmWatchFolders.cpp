@@ -1,0 +1,7 @@
+#include "monitor/frmWatchFolders.h"
+
+namespace qb {
+
+void ShowFrmWatchFolders(AddinContext&) {}
+
+}  // namespace qb
