@@ -8,6 +8,8 @@
 #include "engine/SwapOutRun.h"
 #include "engine/frmSwapOut.h"
 #include "forms/UserActions.h"
+#include "host/platform/Error.h"
+#include "linux/common/DeferredSync.h"
 
 namespace qb::app {
 namespace {
@@ -59,11 +61,21 @@ int RunSaveMailsCommand(const CommandLine& line, HostProgram& host, std::ostream
   ctx.settings.set("SaveEmails", "ComboBoxSaveFolder", page.Folder());
 
   const long reportsBefore = host.errorReports();
+  // The saved files are copies (a move deletes each mail only after its copy lasts), so they are
+  // made to last together at the end rather than one by one.
+  linux_::DeferredSync batch;
   press(*dialog, "CommandButtonRun");
+  bool lasting = true;
+  try {
+    batch.finish();
+  } catch (const PlatformError& error) {
+    err << "quillbox: " << error.what() << "\n";
+    lasting = false;
+  }
   for (const std::string& key : keys) ctx.settings.set("SaveEmails", key, stored[key]);
   const RunResult result = dialog->LastRun();
   if (dialog->loaded()) press(*dialog, "CommandButtonExit");
-  return report(result, out, host.errorReports() > reportsBefore);
+  return report(result, out, host.errorReports() > reportsBefore || !lasting);
 }
 
 }  // namespace qb::app

@@ -52,12 +52,15 @@ void syncAndClose(Fd& fd, const std::string& what) {
 // Writes a complete, synced file beside `target` for the caller to move into place; on failure
 // nothing is left.
 fs::path writeTemporaryBeside(const fs::path& target, const FileWriter& write, mode_t mode,
-                              const std::string& what) {
+                              const std::string& what, bool sync = true) {
   fs::path name;
   Fd fd = openTemporary(folderOf(target), mode, name, what);
   try {
     write(fd.get());
-    syncAndClose(fd, what);
+    if (sync)
+      syncAndClose(fd, what);
+    else if (fd.close() != 0)
+      throw errnoError(errno, what);
   } catch (...) {
     ::unlink(name.c_str());
     throw;
@@ -83,15 +86,27 @@ void writeNewFile(const fs::path& file, const FileWriter& write, mode_t mode) {
   }
 }
 
-void replaceAtomically(const fs::path& target, const FileWriter& write, mode_t mode) {
+namespace {
+
+void replace(const fs::path& target, const FileWriter& write, mode_t mode, bool sync) {
   const std::string what = "Cannot write " + target.string();
-  const fs::path temporary = writeTemporaryBeside(target, write, mode, what);
+  const fs::path temporary = writeTemporaryBeside(target, write, mode, what, sync);
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temporary.c_str());
     throw errnoError(err, what);
   }
-  syncDirectory(folderOf(target));
+  if (sync) syncDirectory(folderOf(target));
+}
+
+}  // namespace
+
+void replaceAtomically(const fs::path& target, const FileWriter& write, mode_t mode) {
+  replace(target, write, mode, true);
+}
+
+void replaceUnsynced(const fs::path& target, const FileWriter& write, mode_t mode) {
+  replace(target, write, mode, false);
 }
 
 void replaceAtomically(const fs::path& target, std::string_view bytes, mode_t mode) {

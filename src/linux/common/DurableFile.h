@@ -28,6 +28,12 @@ void replaceAtomically(const std::filesystem::path& target, const FileWriter& wr
 void replaceAtomically(const std::filesystem::path& target, std::string_view bytes,
                        mode_t mode = 0600);
 
+// As replaceAtomically, but neither the file nor its folder is synced: the target is whole or
+// absent for every reader, yet after a power loss it may be empty. Only for copies whose
+// original stays where it is; DeferredSync.h makes them last together.
+void replaceUnsynced(const std::filesystem::path& target, const FileWriter& write,
+                     mode_t mode = 0600);
+
 // Creates `target` with `bytes` unless it exists, in the same way: it is either absent or
 // complete, never half-written. False (nothing changed) when it exists already, for instance
 // because another process created it first; the caller then reads the one that is there.

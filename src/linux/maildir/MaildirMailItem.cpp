@@ -5,6 +5,7 @@
 
 #include "host/platform/Error.h"
 #include "host/platform/OutlookFolders.h"
+#include "linux/common/DeferredSync.h"
 #include "linux/maildir/FileOps.h"
 #include "linux/maildir/HtmlText.h"
 #include "linux/maildir/MaildirAttachments.h"
@@ -268,6 +269,7 @@ void MaildirMailItem::storeInto(Ref<Store> store, const std::string& folder,
 
 void MaildirMailItem::Delete() {
   if (!file_) return;
+  linux_::syncDeferred();  // copies saved of this mail last before it leaves its folder
   auto file = currentFile();
   std::string deleted = store_->defaultFolder(ol::olFolderDeletedItems);
   if (folder_ == deleted || folder_.rfind(deleted + ".", 0) == 0) return destroy();

@@ -3,7 +3,8 @@
 #include <set>
 
 #include "host/platform/Error.h"
-#include "linux/common/DurableFile.h"
+#include "linux/common/DeferredSync.h"
+#include "linux/common/WriteAll.h"
 #include "linux/maildir/MaildirMailItem.h"
 
 // Saving a mail as a file in one of Outlook's formats.
@@ -88,6 +89,13 @@ bool replaceCid(std::string& html, const std::string& id, const std::string& url
   return found;
 }
 
+// A saved mail is a copy: the mail stays in its folder, so a batch of saves may make its
+// files last together.
+void writeCopy(const std::string& path, const std::string& bytes, mode_t mode) {
+  linux_::replaceCopy(
+      path, [&](int fd) { linux_::writeAll(fd, bytes, "Cannot write " + path); }, mode);
+}
+
 }  // namespace
 
 std::string htmlFromPlainText(const std::string& text) {
@@ -109,18 +117,18 @@ void MaildirMailItem::SaveAs(const std::string& path, int type) {
   if (type == ol::olTXT || type == ol::olRTF) {
     std::string text =
         "From:\t" + SenderName() + "\nTo:\t" + To() + "\nSubject:\t" + Subject() + "\n\n" + Body();
-    linux_::replaceAtomically(path, type == ol::olRTF ? rtfOf(text) : text, kUserFileMode);
+    writeCopy(path, type == ol::olRTF ? rtfOf(text) : text, kUserFileMode);
   } else if (type == ol::olRTF && !RTFBody().empty()) {
     // A rich-text mail keeps its own formatting.
-    linux_::replaceAtomically(path, RTFBody(), kUserFileMode);
+    writeCopy(path, RTFBody(), kUserFileMode);
   } else if (type == ol::olHTML) {
     std::string html = HTMLBody();
     if (html.empty()) html = htmlFromPlainText(Body());
     html = withLocalPictures(html, path);
-    linux_::replaceAtomically(path, html, kUserFileMode);
+    writeCopy(path, html, kUserFileMode);
   } else {
     // The message format here is RFC 5322; .msg and .mht names get the same bytes.
-    view().writeTo(fs::path(path));
+    linux_::replaceCopy(path, [this](int fd) { view().writeTo(fd); });
   }
 }
 

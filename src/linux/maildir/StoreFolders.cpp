@@ -6,6 +6,7 @@
 
 #include "host/platform/Error.h"
 #include "host/platform/OutlookFolders.h"
+#include "linux/common/DeferredSync.h"
 #include "linux/common/SyncDirectory.h"
 #include "linux/maildir/FileOps.h"
 #include "linux/maildir/MaildirNames.h"
@@ -80,6 +81,7 @@ std::string Store::createFolder(const std::string& parent, const std::string& na
 }
 
 void Store::deleteFolder(const std::string& folder, bool permanently) {
+  linux_::syncDeferred();  // copies saved of its mails last before they go
   if (folder == kTopName || folder == kInboxName)
     throw PlatformError(ErrInvalidProcedureCall,
                         "Invalid procedure call: the folder cannot be deleted");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/platform/Error.h"
+#include "linux/common/DeferredSync.h"
 #include "linux/common/DurableFile.h"
 #include "linux/common/ErrnoNumber.h"
 #include "linux/common/RenameNoReplace.h"
@@ -217,6 +218,7 @@ MessageFile Store::setFlags(const std::string& folder, const MessageFile& file,
 }
 
 void Store::remove(const std::string& folder, const MessageFile& file) {
+  linux_::syncDeferred();  // copies saved of this mail last before it goes
   // A file another program removed meanwhile is as removed as this call wants it.
   std::optional<std::string> removed = unlinkCurrent(file, {});
   parsed_.forget(file.path);
