@@ -184,19 +184,19 @@ void frmSetupExpert::BuildReceive() {
 
 void frmSetupExpert::BuildReplyForward(const std::string& page, const std::string& prefix) {
   const std::string frame = prefix + "FrameAttachments";
-  put<Frame>(*this, frame, page, 6, 4, 370, 112);
-  double top = 12;
+  put<Frame>(*this, frame, page, 6, 4, 370, 116);
+  double top = 18;
   for (const char* option :
        {"SendBackChanged", "SendBackAll", "SendBackNone", "SendBackChoose", "SendBackAskUser"}) {
     put<OptionButton>(*this, prefix + "OptionButtonAttachments" + option, frame, 8, top, 352, 15);
     top += 18;
   }
-  put<CheckBox>(*this, prefix + "CheckBoxRemoveComment", page, 6, 124, 370, 15);
+  put<CheckBox>(*this, prefix + "CheckBoxRemoveComment", page, 6, 128, 370, 15);
   if (prefix == "Reply") {
-    put<CheckBox>(*this, "ReplyCheckBoxReplyToAll", page, 6, 142, 370, 15);
-    put<CheckBox>(*this, "ReplyCheckBoxUseSendSettings", page, 6, 160, 370, 15);
+    put<CheckBox>(*this, "ReplyCheckBoxReplyToAll", page, 6, 146, 370, 15);
+    put<CheckBox>(*this, "ReplyCheckBoxUseSendSettings", page, 6, 164, 370, 15);
   } else {
-    put<CheckBox>(*this, "ForwardCheckBoxUseSendSettings", page, 6, 142, 370, 15);
+    put<CheckBox>(*this, "ForwardCheckBoxUseSendSettings", page, 6, 146, 370, 15);
   }
 }
 
@@ -233,39 +233,39 @@ void frmSetupExpert::BuildOptions() {
 void frmSetupExpert::BuildExtras() {
   const std::string page = "PageExtras";
   const std::string temp = "ExtrasFrameTempFolder";
-  put<Frame>(*this, temp, page, 6, 4, 370, 76);
-  put<CheckBox>(*this, "ExtrasCheckBoxAttachmentsFolderEmpty", temp, 6, 12, 354, 15);
-  put<CheckBox>(*this, "ExtrasCheckBoxAttachmentsFolderEmptyConfirm", temp, 18, 30, 100, 15);
-  put<CheckBox>(*this, "ExtrasCheckBoxAttachmentsFolderEmptyDays", temp, 120, 30, 140, 15);
-  put<TextBox>(*this, "ExtrasTextBoxAttachmentsFolderEmptyDays", temp, 262, 29, 36, 16);
-  put<SpinButton>(*this, "ExtrasSpinButtonAttachmentsFolderEmptyDays", temp, 298, 29, 12, 16)
+  put<Frame>(*this, temp, page, 6, 4, 370, 82);
+  put<CheckBox>(*this, "ExtrasCheckBoxAttachmentsFolderEmpty", temp, 6, 18, 354, 15);
+  put<CheckBox>(*this, "ExtrasCheckBoxAttachmentsFolderEmptyConfirm", temp, 18, 36, 100, 15);
+  put<CheckBox>(*this, "ExtrasCheckBoxAttachmentsFolderEmptyDays", temp, 120, 36, 140, 15);
+  put<TextBox>(*this, "ExtrasTextBoxAttachmentsFolderEmptyDays", temp, 262, 35, 36, 16);
+  put<SpinButton>(*this, "ExtrasSpinButtonAttachmentsFolderEmptyDays", temp, 298, 35, 12, 16)
       .setRange(-1000000, 1000000);
-  put<Label>(*this, "ExtrasLabelAttachmentsFolderEmptyDays", temp, 314, 31, 46, 14);
-  put<CommandButton>(*this, "ExtrasCommandButtonAttachmentsFolderEmpty", temp, 18, 50, 108, 18);
-  put<CommandButton>(*this, "ExtrasCommandButtonAttachmentsFolderOpen", temp, 130, 50, 108, 18);
-  put<CommandButton>(*this, "ExtrasCommandButtonAttachmentsFolderMove", temp, 242, 50, 118, 18);
+  put<Label>(*this, "ExtrasLabelAttachmentsFolderEmptyDays", temp, 314, 37, 46, 14);
+  put<CommandButton>(*this, "ExtrasCommandButtonAttachmentsFolderEmpty", temp, 18, 56, 108, 18);
+  put<CommandButton>(*this, "ExtrasCommandButtonAttachmentsFolderOpen", temp, 130, 56, 108, 18);
+  put<CommandButton>(*this, "ExtrasCommandButtonAttachmentsFolderMove", temp, 242, 56, 118, 18);
 
   const std::string picture = "ExtrasFramePictureView";
-  put<Frame>(*this, picture, page, 6, 84, 370, 40);
-  put<CheckBox>(*this, "ExtrasCheckBoxMaxWidth", picture, 6, 12, 84, 15);
-  put<TextBox>(*this, "ExtrasTextBoxMaxWidth", picture, 92, 11, 36, 16);
-  put<SpinButton>(*this, "ExtrasSpinButtonMaxWidth", picture, 128, 11, 12, 16)
+  put<Frame>(*this, picture, page, 6, 90, 370, 46);
+  put<CheckBox>(*this, "ExtrasCheckBoxMaxWidth", picture, 6, 18, 84, 15);
+  put<TextBox>(*this, "ExtrasTextBoxMaxWidth", picture, 92, 17, 36, 16);
+  put<SpinButton>(*this, "ExtrasSpinButtonMaxWidth", picture, 128, 17, 12, 16)
       .setRange(-1000000, 1000000);
-  put<Label>(*this, "ExtrasLabelMaxWidth", picture, 144, 13, 34, 14);
-  put<Label>(*this, "ExtrasLabelPicturesInRow", picture, 182, 13, 80, 14);
-  put<ComboBox>(*this, "ExtrasComboBoxPicturesInRow", picture, 264, 11, 40, 16)
+  put<Label>(*this, "ExtrasLabelMaxWidth", picture, 144, 19, 34, 14);
+  put<Label>(*this, "ExtrasLabelPicturesInRow", picture, 182, 19, 80, 14);
+  put<ComboBox>(*this, "ExtrasComboBoxPicturesInRow", picture, 264, 17, 40, 16)
       .setStyle(ComboStyle::DropDownList);
-  put<CommandButton>(*this, "ExtrasCommandButtonEditCSS", picture, 312, 10, 48, 18);
+  put<CommandButton>(*this, "ExtrasCommandButtonEditCSS", picture, 312, 16, 48, 18);
 
   const std::string warnings = "ExtrasFrameWarnings";
-  put<Frame>(*this, warnings, page, 6, 128, 370, 72);
-  put<CheckBox>(*this, "ExtrasCheckBoxWarnEmptySubject", warnings, 6, 12, 354, 15);
-  put<CheckBox>(*this, "ExtrasCheckBoxStoreWarning", warnings, 6, 30, 250, 15);
-  put<TextBox>(*this, "ExtrasTextBoxStoreWarningSize", warnings, 258, 29, 40, 16);
-  put<SpinButton>(*this, "ExtrasSpinButtonStoreWarningSize", warnings, 298, 29, 12, 16)
+  put<Frame>(*this, warnings, page, 6, 140, 370, 78);
+  put<CheckBox>(*this, "ExtrasCheckBoxWarnEmptySubject", warnings, 6, 18, 354, 15);
+  put<CheckBox>(*this, "ExtrasCheckBoxStoreWarning", warnings, 6, 36, 250, 15);
+  put<TextBox>(*this, "ExtrasTextBoxStoreWarningSize", warnings, 258, 35, 40, 16);
+  put<SpinButton>(*this, "ExtrasSpinButtonStoreWarningSize", warnings, 298, 35, 12, 16)
       .setRange(-1000000, 1000000);
-  put<Label>(*this, "ExtrasLabelStoreWarning", warnings, 314, 31, 40, 14);
-  put<CheckBox>(*this, "ExtrasCheckBoxDefaultStoreOnly", warnings, 18, 48, 342, 15);
+  put<Label>(*this, "ExtrasLabelStoreWarning", warnings, 314, 37, 40, 14);
+  put<CheckBox>(*this, "ExtrasCheckBoxDefaultStoreOnly", warnings, 18, 54, 342, 15);
 }
 
 void frmSetupExpert::BuildButtons() {
