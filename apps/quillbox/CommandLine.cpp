@@ -101,6 +101,8 @@ Commands:
   pictures ENTRYID [--open]              write the picture view of a mail (its attached and
                                          swapped-out pictures on one page) and print the page's
                                          path; --open shows it in the browser
+  setup                                  open the settings dialog (needs a desktop; without
+                                         one use settings get/set)
   settings get SECTION KEY [--app APP]   print a setting (its default when unset)
   settings set SECTION KEY VALUE [--app APP]
   settings delete SECTION [KEY] [--app APP]

@@ -22,6 +22,7 @@
 #include "SaveMailsCommand.h"
 #include "SendCommand.h"
 #include "SettingsCommand.h"
+#include "SetupDialogCommand.h"
 #include "WatchCommand.h"
 
 #ifndef QUILLBOX_VERSION
@@ -95,12 +96,16 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
     if (line.gui) throw UsageError("--gui is for the process command");
     return RunWatchCommand(line, options, std::cerr);
   }
+  if (line.words[0] == "setup") RequireDesktopForSetup();
   HostProgram host(options, std::cerr);
   host.start();
   int status = kExitOk;
   if (line.words[0] == "gui") {
     GuiSession gui(argc, argv, host);
     status = RunMainWindow(host, gui);
+  } else if (line.words[0] == "setup") {
+    GuiSession gui(argc, argv, host);
+    status = RunSetupCommand(line, host, gui);
   } else if (line.gui) {
     if (line.words[0] != "process") throw UsageError("--gui is for the process command");
     GuiSession gui(argc, argv, host);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,6 +46,9 @@ class SettingsStore {
 
   // The registry key that holds a section: kVbSettingsRoot\<app>\<section>.
   static std::string keyOf(const std::string& app, const std::string& section);
+
+  // Runs `body` as one registry transaction: other processes see all of its writes or none.
+  void transaction(const std::function<void()>& body) { registry_.transaction(body); }
 
   Registry& registry() const { return registry_; }
 

@@ -69,6 +69,15 @@ TEST(QuillboxCli, UsageErrorsExitTwoWithOneLine) {
   }
 }
 
+// The process runs without DISPLAY (QuillboxProcess passes only PATH and the locale).
+TEST(QuillboxCli, SetupWithoutADesktopNamesTheSettingsCommand) {
+  test::TempDir home;
+  Result run = quillbox(home, {"setup"});
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_NE(run.err.find("needs a desktop"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("quillbox settings"), std::string::npos) << run.err;
+}
+
 TEST(QuillboxCli, FirstStartCreatesTheProfileAndListsFolders) {
   test::TempDir home;
   Result run = quillbox(home, {"folders"});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "linux/registry/RegFile.h"
 #include "linux/registry/RegistryTestSupport.h"
 #include "linux/registry/SqliteRegistry.h"
@@ -84,6 +86,28 @@ TEST(SettingsStore, SectionsNestAndDeleteWithEverythingBelow) {
   EXPECT_EQ(s.store.get(kAppQuillbox, entry + "\\SwapOutRules\\Default Rule",
                         "ReceiveSwapOutTextBoxFileNamePattern", "gone"),
             "gone");
+}
+
+// A reader in another connection (another process) sees all of a transaction's writes or none.
+TEST(SettingsStore, ATransactionIsSeenWholeOrNotAtAll) {
+  Store s;
+  registry::SqliteRegistry otherReg{s.dir / "registry.db", test::testData("registry/machine.reg")};
+  SettingsStore other{otherReg};
+  EXPECT_THROW(s.store.transaction([&] {
+    s.store.save(kAppQuillbox, "Options", "A", "1");
+    s.store.save(kAppQuillbox, "Options", "B", "1");
+    EXPECT_EQ(other.get(kAppQuillbox, "Options", "A"), "");
+    throw std::runtime_error("crash in the middle");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(other.get(kAppQuillbox, "Options", "A"), "");
+  EXPECT_EQ(s.store.get(kAppQuillbox, "Options", "A"), "");
+  s.store.transaction([&] {
+    s.store.save(kAppQuillbox, "Options", "A", "2");
+    s.store.save(kAppQuillbox, "Options", "B", "2");
+  });
+  EXPECT_EQ(other.get(kAppQuillbox, "Options", "A"), "2");
+  EXPECT_EQ(other.get(kAppQuillbox, "Options", "B"), "2");
 }
 
 TEST(SettingsStore, AWindowsExportImportsAsItIs) {

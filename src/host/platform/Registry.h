@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,6 +58,10 @@ class Registry {
   // All values of the key, in creation order.
   virtual std::vector<std::pair<std::string, RegValue>> values(RegRoot root,
                                                                const std::string& key) = 0;
+
+  // Runs `body` so that its writes reach other readers together or, when it throws, not at
+  // all. A registry without transactions runs it as it stands.
+  virtual void transaction(const std::function<void()>& body) { body(); }
 };
 
 }  // namespace qb

@@ -59,7 +59,7 @@ class SqliteRegistry : public Registry {
 
   // Runs `body` as one transaction: every write inside it commits together or, when `body`
   // throws, not at all (the exception passes on). Writes inside simply join it.
-  void transaction(const std::function<void()>& body);
+  void transaction(const std::function<void()>& body) override;
 
   // Why the machine-wide values could not be read ("" when they could or when there is no
   // machine.reg); the registry then has an empty HKEY_LOCAL_MACHINE.

@@ -23,6 +23,7 @@
 
 #include "commands/frmPrintAttachments.h"
 #include "commands/frmPrinter.h"
+#include "dialogs/frmSetupExpert.h"
 #include "engine/SwapOutRun.h"
 #include "engine/frmChooseAction.h"
 #include "engine/frmDebug.h"
@@ -115,6 +116,20 @@ const std::vector<FormShot> kForms = {
        return showNew<frmMsgBox>(slot, ctx, findings);
      }},
     {"frmPhrases", [](AddinContext& ctx, auto& slot) { return showNew<frmPhrases>(slot, ctx); }},
+    // The expert settings dialog: every page, then every page again with the Receive page's
+    // second sub-page in front.
+    {"frmSetupExpert",
+     [](AddinContext& ctx, auto&) {
+       ShowFrmSetupExpert(ctx, nullptr, false);
+       return ctx.forms.find("frmSetupExpert");
+     }},
+    {"frmSetupExpert-ReceiveOptions",
+     [](AddinContext& ctx, auto&) {
+       ShowFrmSetupExpert(ctx, nullptr, false);
+       forms::Form* form = ctx.forms.find("frmSetupExpert");
+       if (form) form->get<forms::MultiPage>("ReceiveMultiPage").setValue(1);
+       return form;
+     }},
 };
 
 bool save(QWidget* window, const QString& path) {
