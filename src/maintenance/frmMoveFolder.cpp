@@ -234,8 +234,7 @@ void frmMoveFolder::CommandButtonStart_Click() {
   }
   job.folder = ChosenFolder();
   if (!job.folder) {
-    MsgBox(ctx,
-           ctx.text("Es konnten keine E-Mails gefunden werden.", "No e-mails were found."),
+    MsgBox(ctx, ctx.text("Es konnten keine E-Mails gefunden werden.", "No e-mails were found."),
            vbCritical);
     return;
   }
