@@ -23,6 +23,7 @@
 
 #include "commands/frmPrintAttachments.h"
 #include "commands/frmPrinter.h"
+#include "dialogs/frmSetupBeginner.h"
 #include "engine/SwapOutRun.h"
 #include "engine/frmChooseAction.h"
 #include "engine/frmDebug.h"
@@ -37,6 +38,7 @@
 #include "linux/qt/ItemWindows.h"
 #include "linux/qt/QtDialogs.h"
 #include "linux/qt/QtUserInterface.h"
+#include "maintenance/frmMoveFolder.h"
 #include "maintenance/frmMoveOLKFolder.h"
 #include "maintenance/frmProgress.h"
 #include "reply/frmAskUser.h"
@@ -115,6 +117,17 @@ const std::vector<FormShot> kForms = {
        return showNew<frmMsgBox>(slot, ctx, findings);
      }},
     {"frmPhrases", [](AddinContext& ctx, auto& slot) { return showNew<frmPhrases>(slot, ctx); }},
+    // The beginner settings dialog and moving the attachments folder.
+    {"frmSetupBeginner",
+     [](AddinContext& ctx, auto&) -> forms::Form* {
+       ShowFrmSetupBeginner(ctx, nullptr, false);
+       return ctx.forms.find("frmSetupBeginner");
+     }},
+    {"frmMoveFolder",
+     [](AddinContext& ctx, auto&) -> forms::Form* {
+       ShowFrmMoveFolder(ctx);
+       return ctx.forms.find("frmMoveFolder");
+     }},
 };
 
 bool save(QWidget* window, const QString& path) {
