@@ -8,7 +8,10 @@
 
 #include "engine/AttachmentComment.h"
 #include "engine/SwapOutFixture.h"
+#include "forms/MessageBox.h"
+#include "forms/UserActions.h"
 #include "maintenance/RelinkPath.h"
+#include "maintenance/frmMoveFolder.h"
 
 namespace qb::test {
 namespace {
@@ -171,6 +174,35 @@ TEST_F(RelinkTest, AnInterruptedRelinkIsFinishedByRunningItAgain) {
     EXPECT_EQ(outcome.changed, kMails);
     expectAllRelinked();
   }
+}
+
+// The dialog: the default rule's folder moves to the picked one, the mails of the chosen
+// Outlook folder are relinked and the rule then files into the new folder.
+TEST_F(RelinkTest, TheDialogMovesTheDefaultRulesFolderAndStoresTheNewOne) {
+  Ref<ol::Folder> inbox = job.folder;
+  settings::WriteProfileFolder(ctx->settings, "Settings",
+                               ctx->application->Session()->CurrentProfileName(), "TextBoxFolder",
+                               {"", inbox->EntryID(), inbox->StoreID(), inbox->FolderPath()});
+  ShowFrmMoveFolder(*ctx);
+  auto* form = dynamic_cast<frmMoveFolder*>(ctx->forms.find("frmMoveFolder"));
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->get<forms::TextBox>("TextBoxOldFolder").text(), files.string() + "/");
+  EXPECT_EQ(form->get<forms::TextBox>("TextBoxFolder").text(), inbox->FolderPath());
+
+  env->ui.answerMsgBox(forms::vbOK, "different folder");
+  ASSERT_TRUE(forms::user::click(*form, "CommandButtonStart"));
+
+  fs::create_directories(moved);
+  env->ui.answerFolderDialog(moved.string(), "neuen Ordner");
+  ASSERT_TRUE(forms::user::click(*form, "CommandButtonNewFolder"));
+  env->ui.answerMsgBox(forms::vbOK, "Please close all e-mails");
+  env->ui.answerMsgBox(forms::vbOK, "Processed e-mails: 4 of 4");
+  ASSERT_TRUE(forms::user::click(*form, "CommandButtonStart"));
+  env->ui.verify();
+  expectAllRelinked();
+  const std::string rule = settings::RuleSection(defaultEntry(), "Default Rule");
+  EXPECT_EQ(ctx->settings.get(rule, "ReceiveSwapOutTextBoxSaveFolder"), moved.string() + "/");
+  EXPECT_EQ(form->get<forms::TextBox>("TextBoxOldFolder").text(), moved.string() + "/");
 }
 
 }  // namespace
