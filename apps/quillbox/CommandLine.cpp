@@ -83,6 +83,12 @@ Commands:
                                          mail that arrives in a monitored folder (Options
                                          OptionsCheckBoxWatchInBox, WatchedFolders) and log
                                          one line per mail and every error to stderr
+  relink --from DIR --to DIR [--folder PATH [--subfolders]]
+                                         move the attachments folder DIR's content to the new
+                                         folder (never overwriting) and relink the mails of
+                                         the folder (default: every mail of the store); an
+                                         interrupted relink is finished by running it again;
+                                         exit 1 lists the mails that keep their old links
   reply ENTRYID [--all]                  answer a mail (--all: to all) as the Reply button
                                          does: the stored files go with it by the reply
                                          settings; saved to Drafts, its EntryID printed

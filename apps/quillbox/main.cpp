@@ -18,6 +18,7 @@
 #include "MainWindowCommand.h"
 #include "PicturesCommand.h"
 #include "ProcessCommand.h"
+#include "RelinkCommand.h"
 #include "ReplyCommand.h"
 #include "SaveMailsCommand.h"
 #include "SendCommand.h"
@@ -35,7 +36,7 @@ using namespace qb;
 using namespace qb::app;
 
 const OptionSpec kCommandOptions{
-    {"--app", "--folder", "--selection", "--action", "--wait", "--format", "--to"},
+    {"--app", "--folder", "--selection", "--action", "--wait", "--format", "--to", "--from"},
     {"--mails", "--subfolders", "--shift", "--ctrl", "--all", "--move", "--open", "--verbose"}};
 
 int runSettings(const CommandLine& line) {
@@ -116,6 +117,8 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
     status = RunPicturesCommand(line, host, std::cout);
   } else if (line.words[0] == "process") {
     status = RunProcessCommand(line, host, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  } else if (line.words[0] == "relink") {
+    status = RunRelinkCommand(line, host, std::cout, std::cerr);
   } else if (line.words[0] == "reply" || line.words[0] == "forward") {
     status = RunReplyCommand(line, host, std::cout);
   } else if (line.words[0] == "send") {

@@ -23,6 +23,7 @@
 
 #include "commands/frmPrintAttachments.h"
 #include "commands/frmPrinter.h"
+#include "dialogs/frmSetupBeginner.h"
 #include "dialogs/frmSetupExpert.h"
 #include "engine/SwapOutRun.h"
 #include "engine/frmChooseAction.h"
@@ -38,6 +39,7 @@
 #include "linux/qt/ItemWindows.h"
 #include "linux/qt/QtDialogs.h"
 #include "linux/qt/QtUserInterface.h"
+#include "maintenance/frmMoveFolder.h"
 #include "maintenance/frmMoveOLKFolder.h"
 #include "maintenance/frmProgress.h"
 #include "reply/frmAskUser.h"
@@ -129,6 +131,17 @@ const std::vector<FormShot> kForms = {
        forms::Form* form = ctx.forms.find("frmSetupExpert");
        if (form) form->get<forms::MultiPage>("ReceiveMultiPage").setValue(1);
        return form;
+      }},
+    // The beginner settings dialog and moving the attachments folder.
+    {"frmSetupBeginner",
+     [](AddinContext& ctx, auto&) -> forms::Form* {
+       ShowFrmSetupBeginner(ctx, nullptr, false);
+       return ctx.forms.find("frmSetupBeginner");
+     }},
+    {"frmMoveFolder",
+     [](AddinContext& ctx, auto&) -> forms::Form* {
+       ShowFrmMoveFolder(ctx);
+       return ctx.forms.find("frmMoveFolder");
      }},
 };
 
