@@ -9,11 +9,12 @@ set(CPACK_PACKAGE_VENDOR Korvex)
 set(CPACK_PACKAGE_CONTACT "Quillbox maintainers <quillbox@korvex.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "attachment manager for Maildir++ mail stores")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Quillbox files the attachments of e-mails to folders on disk by rules per sender and\n\
-replaces them in the mail by a comment and a link, brings them back for replies and\n\
-forwards, checks mails before they are sent and saves mails as files. It works on the\n\
-Maildir++ folders that Dovecot, mbsync, offlineimap, mutt and notmuch share, from the\n\
-command line, as a watcher of new mail (a systemd user service) and in a Qt window.")
+    "Quillbox files the attachments of e-mails to folders on disk by rules per\n\
+sender and replaces them in the mail by a comment and a link, brings them back\n\
+for replies and forwards, checks mails before they are sent and saves mails as\n\
+files. It works on the Maildir++ folders that Dovecot, mbsync, offlineimap, mutt\n\
+and notmuch share, from the command line, as a watcher of new mail (a systemd\n\
+user service) and in a Qt window.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -25,7 +26,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # unrtf converts rich-text bodies (run as a program); printing goes through libcups to a CUPS
 # server; sending hands mails to the sendmail-compatible program host.ini names.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unrtf")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, msmtp | mail-transport-agent")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, default-mta | mail-transport-agent")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
