@@ -7,7 +7,8 @@ packages=(
   cups cups-client cups-bsd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils libxml2-dev mpack ripmime time unrtf
-  qt6-base-dev
+  dpkg-dev file man-db groff-base zsh lintian
+  qt6-base-dev qt6-qpa-plugins
   chromium
 )
 missing=()

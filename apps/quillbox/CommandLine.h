@@ -52,6 +52,8 @@ struct OptionSpec {
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              const OptionSpec& commandOptions);
 
+// `quillbox --help` and `quillbox COMMAND --help`, as the manual page has them.
 std::string UsageText();
+std::string CommandHelpText(const std::string& command);
 
 }  // namespace qb::app

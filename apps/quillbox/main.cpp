@@ -137,7 +137,7 @@ int runWithHost(const CommandLine& line, int& argc, char** argv) {
 int run(const std::vector<std::string>& args, int& argc, char** argv) {
   const CommandLine line = ParseCommandLine(args, kCommandOptions);
   if (line.help) {
-    std::cout << UsageText();
+    std::cout << (line.words.empty() ? UsageText() : CommandHelpText(line.words[0]));
     return kExitOk;
   }
   if (line.version) {
