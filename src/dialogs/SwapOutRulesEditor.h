@@ -45,4 +45,7 @@ void ReceiveOptionsSaveFolder(AddinContext& ctx, forms::Form& form, const std::s
 void ReceiveOptionsSaveVcardsFolder(AddinContext& ctx, forms::Form& form, const std::string& entry);
 void SendOptionsSentMessageFolder(AddinContext& ctx, forms::Form& form, const std::string& entry);
 
+// Opens the dialog that moves the attachments folder of a rule.
+void ReceiveSwapOutSaveFolderMove(AddinContext& ctx);
+
 }  // namespace qb

@@ -197,7 +197,7 @@ std::string shortenSubjectLevels(const std::string& path, const std::string& sub
 }  // namespace
 
 std::string FilingSchemeSection(const std::string& entry, const std::string& rule) {
-  if (entry.empty()) return "SaveEmails";
+  if (entry.empty()) return rule.empty() ? "SaveEmails" : rule;
   return "Recipients\\" + entry + "\\SwapOutRules\\" + rule;
 }
 

@@ -13,7 +13,9 @@ namespace qb {
 // The text every failing template function answers.
 inline constexpr const char* kTemplateError = "Error";
 
-// The settings section that holds the scheme: the rule's section, or "SaveEmails" for entry "".
+// The settings section that holds the scheme: the rule's section, or for entry "" the section
+// named by `rule` ("SaveEmails" when that is "" too; the path editor names the scheme it shows
+// its example from).
 std::string FilingSchemeSection(const std::string& entry, const std::string& rule);
 
 // One key of the scheme. "ComboBox1" and "ComboBox2" of a rule section that does not hold them

@@ -241,11 +241,10 @@ void SaveEmailsPage::ChooseFolder() {
     return;
   }
   if (GetShiftKey(ctx_)) {
+    // The filing scheme of saved e-mails; its editor hands the chosen base folder back here.
     ctx_.settings.setBool("General", "SaveEmails", true);
-    MsgBox(ctx_,
-           ctx_.text("Die Ablage der E-Mails wird in den Einstellungen eingerichtet.",
-                     "The filing of e-mails is set up in the program settings."),
-           vbInformation);
+    if (ctx_.commands.ShowPathSettingsForEmails)
+      ctx_.commands.ShowPathSettingsForEmails(ctx_, &form_);
     return;
   }
   // This prompt was only ever written in German.

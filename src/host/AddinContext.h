@@ -78,6 +78,8 @@ struct Subsystem {
 // ComAddIn fills them in; one left empty does nothing.
 struct UpperCommands {
   std::function<void(AddinContext&, const Ref<ol::Inspector>&)> Setup_Click;
+  // The filing path editor for saving e-mails, owned by the dialog that opens it.
+  std::function<void(AddinContext&, forms::Form*)> ShowPathSettingsForEmails;
 };
 
 // Everything a procedure of the add-in reaches: the platform, the settings and the process-wide

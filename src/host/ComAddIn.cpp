@@ -2,6 +2,7 @@
 
 #include "commands/ManualCommands.h"
 #include "commands/Ribbon.h"
+#include "dialogs/frmPathSettings.h"
 #include "dialogs/frmSetupBeginner.h"
 #include "host/Lifecycle.h"
 #include "host/ResponseTracking.h"
@@ -15,6 +16,9 @@ namespace qb {
 
 ComAddIn::ComAddIn(PlatformServices& services) : ctx_(services) {
   ctx_.commands.Setup_Click = Setup_Click;
+  ctx_.commands.ShowPathSettingsForEmails = [](AddinContext& ctx, forms::Form* owner) {
+    ShowPathSettingsForm(ctx, true, owner);
+  };
 }
 
 ComAddIn::~ComAddIn() {

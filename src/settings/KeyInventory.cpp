@@ -264,6 +264,8 @@ constexpr SettingKey kKeys[] = {
     {Q, S, "CheckBoxUseRecipient", "True", B}
     QB_RULE_KEYS(kRule),
     QB_RULE_KEYS(kTmpRule),
+    // The scheme the filing path editor shows its example from.
+    QB_RULE_KEYS("PathSettingsPreview"),
 #undef QB_RULE_KEYS
     {Q, kPathSettings, "ComboBox*", ""},
     {Q, kPathSettings, "ComboBoxDateFormat", ""},

@@ -23,6 +23,8 @@
 
 #include "commands/frmPrintAttachments.h"
 #include "commands/frmPrinter.h"
+#include "dialogs/SwapOutRulesEditor.h"
+#include "dialogs/frmPathSettings.h"
 #include "dialogs/frmSetupBeginner.h"
 #include "dialogs/frmSetupExpert.h"
 #include "engine/SwapOutRun.h"
@@ -46,6 +48,8 @@
 #include "reply/frmSelectAttachments.h"
 #include "sendcheck/frmMsgBox.h"
 #include "sendcheck/frmPhrases.h"
+#include "settings/RecipientSettings.h"
+#include "settings/SwapOutRules.h"
 #include "support/AddinEnvironment.h"
 #include "support/TestMail.h"
 
@@ -142,6 +146,45 @@ const std::vector<FormShot> kForms = {
      [](AddinContext& ctx, auto&) -> forms::Form* {
        ShowFrmMoveFolder(ctx);
        return ctx.forms.find("frmMoveFolder");
+     }},
+};
+
+// The rules editor's controls on a page of their own, and the filing path editor in both modes.
+class RuleControlsForm : public forms::Form {
+ public:
+  explicit RuleControlsForm(AddinContext& ctx) : Form(ctx.forms, "frmSwapOutRules") {
+    setFlagName("");
+    setCaption(" Quillbox");
+    setGeometry({0, 0, kSwapOutRulesWidth + 24, kSwapOutRulesHeight + 56});
+    auto& pages = add<forms::MultiPage>("ReceiveMultiPage");
+    pages.setGeometry({6, 6, kSwapOutRulesWidth + 12, kSwapOutRulesHeight + 40});
+    pages.addPage("PageSaveToDisk", ctx.text("Auf Festplatte speichern", "Save to disk"));
+    auto& entry = add<forms::ComboBox>("RecipientComboBox");
+    entry.setText(settings::DefaultEntryName(ctx.state.language));
+    entry.setVisible(false);
+    add<forms::Image>("ImageSave").setVisible(false);
+    AddSwapOutRuleControls(ctx, *this, "PageSaveToDisk", 6, 6);
+    ctx.settings.set(settings::RulesSection(entry.text()), "Rules",
+                     ctx.text("Rechnungen;Standardregel", "Invoices;Default Rule"));
+    ReceiveSwapOutRulesLoad(ctx, *this, entry.text());
+    SetSwapOutRuleControls(ctx, *this);
+  }
+};
+
+const std::vector<FormShot> kRuleEditorForms = {
+    {"frmSwapOutRules",
+     [](AddinContext& ctx, auto& slot) { return showNew<RuleControlsForm>(slot, ctx); }},
+    {"frmPathSettings",
+     [](AddinContext& ctx, auto& slot) -> forms::Form* {
+       if (!showNew<RuleControlsForm>(slot, ctx)) return nullptr;
+       ctx.settings.set("General", "PathSettingsMultiPage1", "2");
+       ShowPathSettingsForm(ctx, false, slot.get());
+       return ctx.forms.find("frmPathSettings");
+     }},
+    {"frmPathSettingsEmails",
+     [](AddinContext& ctx, auto&) -> forms::Form* {
+       ShowPathSettingsForm(ctx, true);
+       return ctx.forms.find("frmPathSettings");
      }},
 };
 
@@ -362,6 +405,7 @@ int main(int argc, char** argv) {
   });
   answer.start(50);
   for (const FormShot& shot : kForms) ok = shootForm(shot, german, dir) && ok;
+  for (const FormShot& shot : kRuleEditorForms) ok = shootForm(shot, german, dir) && ok;
   ok = shootHostWindows(german, dir) && ok;
   return ok ? 0 : 1;
 }
