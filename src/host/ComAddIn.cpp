@@ -9,12 +9,14 @@
 #include "host/clsInspWrap.h"
 #include "host/clsKeeper.h"
 #include "maintenance/StoreWarning.h"
+#include "maintenance/frmStoreWarning.h"
 #include "settings/Migrations.h"
 
 namespace qb {
 
 ComAddIn::ComAddIn(PlatformServices& services) : ctx_(services) {
   ctx_.commands.Setup_Click = Setup_Click;
+  SetStoreWarningDialog(ShowFrmStoreWarning);
 }
 
 ComAddIn::~ComAddIn() {

@@ -39,6 +39,8 @@
 #include "linux/qt/QtUserInterface.h"
 #include "maintenance/frmMoveOLKFolder.h"
 #include "maintenance/frmProgress.h"
+#include "maintenance/frmStoreWarning.h"
+#include "monitor/frmWatchFolders.h"
 #include "reply/frmAskUser.h"
 #include "reply/frmSelectAttachments.h"
 #include "sendcheck/frmMsgBox.h"
@@ -115,6 +117,28 @@ const std::vector<FormShot> kForms = {
        return showNew<frmMsgBox>(slot, ctx, findings);
      }},
     {"frmPhrases", [](AddinContext& ctx, auto& slot) { return showNew<frmPhrases>(slot, ctx); }},
+    // The monitored-folders dialog and the data-file warning.
+    {"frmWatchFolders",
+     [](AddinContext& ctx, auto& slot) {
+       const std::string inbox =
+           ctx.application->Session()->GetDefaultFolder(ol::olFolderInbox)->FolderPath();
+       ctx.settings.set("Options", "WatchedFolders",
+                        inbox + ";" + inbox + "\\Projects;" + inbox + "\\Projects\\2026");
+       return showNew<frmWatchFolders>(slot, ctx);
+     }},
+    {"frmStoreWarning",
+     [](AddinContext& ctx, auto& slot) {
+       ctx.settings.set(
+           "General", "StoreWarningMessage",
+           ctx.text(">> Mail <<\r\n(/home/erika/Mail)\r\nhat die Größe von 100 MB "
+                    "überschritten (Aktuell: 1536,25 MB)\r\n\r\n>> Archiv <<\r\n"
+                    "(/home/erika/Archiv)\r\nhat die Größe von 100 MB überschritten "
+                    "(Aktuell: 212,5 MB)",
+                    ">> Mail <<\r\n(/home/erika/Mail)\r\nis bigger than 100 MB (Actual: "
+                    "1536.25 MB)\r\n\r\n>> Archive <<\r\n(/home/erika/Archive)\r\nis "
+                    "bigger than 100 MB (Actual: 212.5 MB)"));
+       return showNew<frmStoreWarning>(slot, ctx);
+     }},
 };
 
 bool save(QWidget* window, const QString& path) {
