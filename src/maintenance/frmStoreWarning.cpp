@@ -54,6 +54,8 @@ void frmStoreWarning::UserForm_Initialize() {
   CheckBoxOpenStoreManagement.setCaption(
       ctx.text("Datendateiverwaltung öffnen", "Open Pst Management"));
   CheckBoxOpenStoreManagement.setAccelerator("o");
+  // Without the picture beside it the box says what it ticks.
+  CheckBoxAll.setCaption(ctx.text("Alle Aktionen", "All actions"));
   LabelSettings.setCaption(ctx.text("Einstellungen", "Settings"));
   CommandButtonExit.setCaption(ctx.text("Schließen", "Close"));
   CommandButtonHelp.setCaption(ctx.text("Hilfe", "Help"));
