@@ -80,6 +80,8 @@ struct UpperCommands {
   std::function<void(AddinContext&, const Ref<ol::Inspector>&)> Setup_Click;
   // The filing path editor for saving e-mails, owned by the dialog that opens it.
   std::function<void(AddinContext&, forms::Form*)> ShowPathSettingsForEmails;
+  // The data-file size warning, once the check at start has stored what it found.
+  std::function<void(AddinContext&)> ShowStoreWarning;
 };
 
 // Everything a procedure of the add-in reaches: the platform, the settings and the process-wide

@@ -9,7 +9,7 @@
 #include "host/clsApplication.h"
 #include "host/clsInspWrap.h"
 #include "host/clsKeeper.h"
-#include "maintenance/StoreWarning.h"
+#include "maintenance/frmStoreWarning.h"
 #include "settings/Migrations.h"
 
 namespace qb {
@@ -19,6 +19,7 @@ ComAddIn::ComAddIn(PlatformServices& services) : ctx_(services) {
   ctx_.commands.ShowPathSettingsForEmails = [](AddinContext& ctx, forms::Form* owner) {
     ShowPathSettingsForm(ctx, true, owner);
   };
+  ctx_.commands.ShowStoreWarning = ShowFrmStoreWarning;
 }
 
 ComAddIn::~ComAddIn() {

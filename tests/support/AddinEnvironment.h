@@ -104,6 +104,8 @@ struct EnvironmentOptions {
   // The CUPS server the printers come from (a test's private scheduler); "" none: the
   // machine's own printers are never reached from a test.
   std::string printServer;
+  // Stores opened after the default one "Mail", each in a folder of its name; none unless set.
+  std::vector<std::string> moreStores;
 };
 
 // A whole add-in installation in a temporary folder: HOME and the XDG folders point into it,
@@ -190,6 +192,11 @@ class AddinEnvironment {
     store.name = "Mail";
     store.path = dir / "Mail";
     profile.stores.push_back(store);
+    for (const std::string& name : options_.moreStores) {
+      store.name = name;
+      store.path = dir / name;
+      profile.stores.push_back(store);
+    }
     return profile;
   }
 

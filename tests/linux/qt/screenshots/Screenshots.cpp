@@ -44,6 +44,8 @@
 #include "maintenance/frmMoveFolder.h"
 #include "maintenance/frmMoveOLKFolder.h"
 #include "maintenance/frmProgress.h"
+#include "maintenance/frmStoreWarning.h"
+#include "monitor/frmWatchFolders.h"
 #include "reply/frmAskUser.h"
 #include "reply/frmSelectAttachments.h"
 #include "sendcheck/frmMsgBox.h"
@@ -147,6 +149,28 @@ const std::vector<FormShot> kForms = {
        ShowFrmMoveFolder(ctx);
        return ctx.forms.find("frmMoveFolder");
      }},
+    // The monitored-folders dialog and the data-file warning.
+    {"frmWatchFolders",
+     [](AddinContext& ctx, auto& slot) {
+       const std::string inbox =
+           ctx.application->Session()->GetDefaultFolder(ol::olFolderInbox)->FolderPath();
+       ctx.settings.set("Options", "WatchedFolders",
+                        inbox + ";" + inbox + "\\Projects;" + inbox + "\\Projects\\2026");
+       return showNew<frmWatchFolders>(slot, ctx);
+     }},
+    {"frmStoreWarning",
+     [](AddinContext& ctx, auto& slot) {
+       ctx.settings.set(
+           "General", "StoreWarningMessage",
+           ctx.text(">> Mail <<\r\n(/home/erika/Mail)\r\nhat die Größe von 100 MB "
+                    "überschritten (Aktuell: 1536,25 MB)\r\n\r\n>> Archiv <<\r\n"
+                    "(/home/erika/Archiv)\r\nhat die Größe von 100 MB überschritten "
+                    "(Aktuell: 212,5 MB)",
+                    ">> Mail <<\r\n(/home/erika/Mail)\r\nis bigger than 100 MB (Actual: "
+                    "1536.25 MB)\r\n\r\n>> Archive <<\r\n(/home/erika/Archive)\r\nis "
+                    "bigger than 100 MB (Actual: 212.5 MB)"));
+       return showNew<frmStoreWarning>(slot, ctx);
+      }},
 };
 
 // The rules editor's controls on a page of their own, and the filing path editor in both modes.
