@@ -9,6 +9,7 @@
 #include "host/clsApplication.h"
 #include "host/clsInspWrap.h"
 #include "host/clsKeeper.h"
+#include "maintenance/StoreWarning.h"
 #include "maintenance/frmStoreWarning.h"
 #include "settings/Migrations.h"
 
