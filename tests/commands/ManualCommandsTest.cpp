@@ -140,7 +140,7 @@ TEST_F(ManualCommands, EveryButtonReachesItsOperation) {
        (dir / "Documents/Korvex/Quillbox/~tmp/pictureview.html").string()},
       {"DeleteAttachments", "", "DeleteAttachments", docs, Seen::Message,
        "Do you really want to delete all attachments", forms::vbNo},
-      {"Setup", "", "Setup", plain, Seen::Message, "This settings dialog is not available"},
+      {"Setup", "", "Setup", plain, Seen::Form, "frmSetupBeginner"},
       {"Help", "", "Help", plain, Seen::Message, "The help file could not be found."},
       {"Quillbox", "inspector", nullptr, plain, Seen::Message, "No attachments found."},
       {"OpenAttachmentsFolder", "inspector", nullptr, filed, Seen::Opened, folder},
@@ -152,7 +152,7 @@ TEST_F(ManualCommands, EveryButtonReachesItsOperation) {
        "Sorry, no valid pictures were found."},
       {"DeleteAttachments", "inspector", nullptr, plain, Seen::Message,
        "No attachments found.\r\n\r\nTip: Hold down the SHIFT key"},
-      {"Setup", "inspector", nullptr, plain, Seen::Message, "This settings dialog is not"},
+      {"Setup", "inspector", nullptr, plain, Seen::Form, "frmSetupBeginner"},
   };
   auto bar = explorer->CommandBars()->Item("Quillbox");
   ASSERT_TRUE(bar);
@@ -193,8 +193,8 @@ TEST_F(ManualCommands, EveryButtonReachesItsOperation) {
           break;
       }
       if (window) window->Close(ol::olDiscard);
-      // The processing dialog brought to the front would answer every later process button.
-      if (row.seen == Seen::Form) ctx->modelessForms["frmSwapOut"]->unload();
+      // A modeless dialog brought to the front would answer every later press of its button.
+      if (row.seen == Seen::Form) ctx->forms.unload(row.expected);
     }
   }
   env->ui.verify();

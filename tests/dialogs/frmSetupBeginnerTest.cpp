@@ -123,6 +123,7 @@ TEST_F(SetupBeginnerTest, TheEmptySubjectBoxHandsOverToTheHostsWarningOrTakesItB
   ctx().settings.setBool("Options", "UseOutlookNoSubjectWarning", true);
   Form& form = open();
   ASSERT_TRUE(form.get<CheckBox>("ExtrasCheckBoxWarnEmptySubject").value());
+  env.ui.answerMsgBox(vbNo, "Do you want to use the Outlook warning message instead?");
   ASSERT_TRUE(user::click(form, "ExtrasCheckBoxWarnEmptySubject"));
   ASSERT_TRUE(user::click(form, "ExtrasCheckBoxWarnEmptySubject"));
   EXPECT_FALSE(ctx().settings.getBool("Options", "UseOutlookNoSubjectWarning"));
@@ -135,10 +136,11 @@ TEST_F(SetupBeginnerTest, TheEmptySubjectBoxHandsOverToTheHostsWarningOrTakesItB
 TEST_F(SetupBeginnerTest, SwitchingToTheExpertDialogAndBackStoresTheMode) {
   Form& form = open();
   ASSERT_TRUE(user::click(form, "OptionsCheckBoxWatchInBox"));
-  env.ui.answerMsgBox(vbOK);                        // whatever the expert dialog says in this build
-  ctx().settings.set("General", "Mode", "Expert");  // as the expert dialog stores it
   ASSERT_TRUE(user::click(form, "CommandButtonExpert"));
   EXPECT_FALSE(form.loaded());
+  ASSERT_TRUE(ctx().forms.find("frmSetupExpert"));
+  EXPECT_EQ(ctx().settings.get("General", "Mode"), "Expert");
+  ctx().forms.unload("frmSetupExpert");
   EXPECT_TRUE(ctx().settings.getBool("Options", "OptionsCheckBoxWatchInBox"));
   ShowFrmSetupBeginner(ctx(), nullptr, true);
   EXPECT_EQ(ctx().settings.get("General", "Mode"), "Beginner");
