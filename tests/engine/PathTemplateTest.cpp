@@ -193,8 +193,9 @@ TEST_F(PathTemplateTest, SubPathFollowsTheScheme) {
     start(c.language);
     writeScheme(c.ruleSection, c.scheme);
     auto mail = deliver(plainMail(c.subject), c.maildirFolder);
-    EXPECT_EQ(GetOutlookPath(*ctx, mail, c.base, c.ruleSection ? entry : "",
-                             c.ruleSection ? rule : ""), c.expected);
+    EXPECT_EQ(
+        GetOutlookPath(*ctx, mail, c.base, c.ruleSection ? entry : "", c.ruleSection ? rule : ""),
+        c.expected);
   }
 }
 

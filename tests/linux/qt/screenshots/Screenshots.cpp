@@ -137,7 +137,7 @@ const std::vector<FormShot> kForms = {
        forms::Form* form = ctx.forms.find("frmSetupExpert");
        if (form) form->get<forms::MultiPage>("ReceiveMultiPage").setValue(1);
        return form;
-      }},
+     }},
     // The beginner settings dialog and moving the attachments folder.
     {"frmSetupBeginner",
      [](AddinContext& ctx, auto&) -> forms::Form* {
@@ -170,7 +170,7 @@ const std::vector<FormShot> kForms = {
                     "1536.25 MB)\r\n\r\n>> Archive <<\r\n(/home/erika/Archive)\r\nis "
                     "bigger than 100 MB (Actual: 212.5 MB)"));
        return showNew<frmStoreWarning>(slot, ctx);
-      }},
+     }},
 };
 
 // The rules editor's controls on a page of their own, and the filing path editor in both modes.
