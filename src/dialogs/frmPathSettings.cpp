@@ -203,6 +203,7 @@ void frmPathSettings::Build() {
   TextBoxPreview.setLocked(true);
   place(CheckBoxRootPath, 6, 207, 260, 16);
   place(LabelWarning, 6, 227, 412, 26);
+  LabelWarning.setVisible(false);  // shown with a warning only
   place(CommandButtonHelp, 266, 262, 72, 24);
   place(CommandButtonExit, 346, 262, 72, 24);
   CommandButtonExit.setCancel(true);
