@@ -27,6 +27,13 @@ class MultiPageView : public ControlView {
         tabs_(static_cast<QTabWidget*>(widget())) {
     QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [this](int index) {
       if (syncing() || index < 0 || index == pages_.value()) return;
+      if (index >= pages_.pageCount() || !pages_.page(index).visible ||
+          !pages_.page(index).enabled) {
+        // Qt makes a tab current on its own while tabs come and go, hidden ones too; no user
+        // chose it, so the form's page stays.
+        showValue();
+        return;
+      }
       const std::string name = pages_.name();
       act([this, name, index] { return forms::user::selectPage(pages_.form(), name, index); });
     });

@@ -288,6 +288,22 @@ std::vector<Row> rows() {
        [](FormRendererTest& f) {
          EXPECT_EQ(f.form().get<forms::MultiPage>("MultiPageMain").value(), 0);
        }},
+      {"MultiPage: a hidden tab that Qt makes current by itself changes nothing",
+       [](FormRendererTest& f) {
+         auto& pages = f.form().get<forms::MultiPage>("MultiPageMain");
+         pages.page(0).visible = false;
+         pages.pagesChanged();
+         pages.setValue(1);
+       },
+       [](FormRendererTest& f) {
+         EXPECT_EQ(f.widget<QTabWidget>("MultiPageMain")->currentIndex(), 1);
+       },
+       [](FormRendererTest& f) { f.widget<QTabWidget>("MultiPageMain")->setCurrentIndex(0); },
+       {},
+       [](FormRendererTest& f) {
+         EXPECT_EQ(f.form().get<forms::MultiPage>("MultiPageMain").value(), 1);
+         EXPECT_EQ(f.widget<QTabWidget>("MultiPageMain")->currentIndex(), 1);
+       }},
       {"SpinButton: value and range show; the down arrow is Change",
        [](FormRendererTest& f) {
          f.showPage(1);
