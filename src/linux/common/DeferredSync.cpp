@@ -70,14 +70,18 @@ void replaceCopy(const fs::path& target, const FileWriter& write, mode_t mode) {
     std::lock_guard<std::mutex> guard(p.lock);
     if (p.batches == 0) return replaceAtomically(target, write, mode);
   }
-  // The folder is held open for the batch's end; one that cannot be is synced at once.
+  // One folder per file system is held open for the batch's end; a folder that cannot be is
+  // synced at once.
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat info {};
-  if (!fd || ::fstat(fd.get(), &info) != 0) return replaceAtomically(target, write, mode);
+  if (::stat(folder.c_str(), &info) != 0) return replaceAtomically(target, write, mode);
   {
     std::lock_guard<std::mutex> guard(p.lock);
-    p.fileSystems.try_emplace(info.st_dev, std::move(fd));
+    if (!p.fileSystems.count(info.st_dev)) {
+      Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!fd) return replaceAtomically(target, write, mode);
+      p.fileSystems.emplace(info.st_dev, std::move(fd));
+    }
   }
   replaceUnsynced(target, write, mode);
 }
