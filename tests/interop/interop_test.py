@@ -302,8 +302,8 @@ class Interop(unittest.TestCase):
                     flag = "\\Flagged" if "\\Flagged" not in seed_flags(n) else "$Label1"
                     typ, data = imap.uid("STORE", str(uid_of[n]), "+FLAGS", f"({flag})")
                     self.assertEqual(typ, "OK", data)
-                    if data and data != [None] and flag.encode() in b" ".join(
-                            d for d in data if isinstance(d, bytes)):
+                    answer = parse_fetch([d for d in data if isinstance(d, bytes)])
+                    if flag in answer.get(uid_of[n], {}).get("flags", set()):
                         applied[n] = flag
                         in_middle += original_there
                     else:
