@@ -268,7 +268,7 @@ SyncState *
 class Quillbox:
     """The built quillbox program in a HOME of its own, run as `user` (uid, gid) when given: a
     root caller runs it as the owner of the server's mail, from a copy of the program and its
-    share folder that this user can reach."""
+    share folder when the build tree is out of this user's reach."""
 
     def __init__(self, binary, home, store, user=None):
         self.home = home
@@ -277,13 +277,15 @@ class Quillbox:
         self.user = user if user and os.getuid() == 0 and user[0] != 0 else None
         os.makedirs(home, exist_ok=True)
         self.binary = binary
-        if self.user:
+        machine_reg = os.path.join(os.path.dirname(binary), "..", "share", "quillbox", "machine.reg")
+        if self.user and not (self.reaches("-x", binary) and self.reaches("-r", machine_reg)):
             copy = os.path.join(home, ".program")
             os.makedirs(os.path.join(copy, "bin"))
             shutil.copy2(binary, os.path.join(copy, "bin", "quillbox"))
             shutil.copytree(os.path.join(os.path.dirname(binary), "..", "share"),
                             os.path.join(copy, "share"))
             self.binary = os.path.join(copy, "bin", "quillbox")
+        if self.user:
             chown_tree(home, *self.user)
         self.env = {
             "HOME": home,
@@ -294,6 +296,10 @@ class Quillbox:
             "LANG": "C.UTF-8",
         }
         self.running = []
+
+    def reaches(self, test, path):
+        """Whether the user may read (-r) or run (-x) the file where it is."""
+        return subprocess.run(["test", test, path], preexec_fn=self._as_user).returncode == 0
 
     def _as_user(self):
         if self.user:
