@@ -10,6 +10,7 @@ packages=(
   dpkg-dev file man-db groff-base zsh lintian
   qt6-base-dev qt6-qpa-plugins
   chromium
+  python3 dovecot-imapd isync
 )
 missing=()
 for p in "${packages[@]}"; do

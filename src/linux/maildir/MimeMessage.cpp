@@ -154,11 +154,15 @@ GMimeNewLineFormat newlineOf(GMimeStream* stream) {
 
 MimeMessage MimeMessage::parseFile(const std::filesystem::path& file) {
   ensureGMime();
-  linux_::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: a FIFO put where a mail belongs must not stop the program for good.
+  linux_::Fd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) throwErrno(errno, "Cannot read " + file.string(), ErrFileNotFound);
   auto impl = std::make_unique<Impl>();
   struct stat st {};
-  if (::fstat(fd.get(), &st) == 0) impl->sourceFile = std::pair(st.st_dev, st.st_ino);
+  if (::fstat(fd.get(), &st) != 0) throwErrno(errno, "Cannot read " + file.string(), ErrPathAccess);
+  if (!S_ISREG(st.st_mode))
+    throw PlatformError(ErrPathAccess, "Not a mail file (no regular file): " + file.string());
+  impl->sourceFile = std::pair(st.st_dev, st.st_ino);
   impl->source = newFileReader(std::move(fd));
   return parse(std::move(impl));
 }

@@ -111,28 +111,41 @@ class FolderListing {
   // still seen in cur/.
   bool read(const fs::path& dir) {
     bool found = false;
+    read_.clear();
+    for (const auto& [id, at] : index_) read_.insert(id);
     for (const char* sub : {"new", "cur"}) {
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator(dir / sub, ec)) {
         std::string name = entry.path().filename().string();
         if (name.empty() || name[0] == '.') continue;
+        // Only regular files (or links to them) are mails: a directory, a FIFO, a dangling or
+        // looping link is passed over, as is a file renamed away since the directory was read.
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         MessageFile file = messageFileOf(entry.path());
-        if (file.mtime == 0 && !fs::is_regular_file(entry.path())) continue;
         auto [at, fresh] = index_.try_emplace(identityBase(file.base), files_.size());
-        if (fresh)
+        if (fresh) {
           files_.push_back(std::move(file));
-        else
-          files_[at->second] = std::move(file);
+          continue;
+        }
+        // Seen under two names in one reading: renamed meanwhile, or there twice.
+        if (!read_.count(at->first) && files_[at->second].path.native() != file.path.native())
+          twins_[at->first].insert({fs::path(files_[at->second].path), fs::path(file.path)});
+        files_[at->second] = std::move(file);
         found = found || fresh;
       }
     }
     return found;
   }
   std::vector<MessageFile> take() { return std::move(files_); }
+  // Identity base -> the names one reading found it under, when it found more than one.
+  const std::map<std::string, std::set<fs::path>>& twins() const { return twins_; }
 
  private:
   std::vector<MessageFile> files_;
   std::unordered_map<std::string, std::size_t> index_;
+  std::set<std::string> read_;  // the identities an earlier reading found
+  std::map<std::string, std::set<fs::path>> twins_;
 };
 
 // The change times of cur/ and new/. A folder whose directories did not change in the last
@@ -165,10 +178,27 @@ std::vector<MessageFile> Store::listMessages(const std::string& folder) const {
   FolderListing listing;
   DirStamps before = DirStamps::of(dir);
   listing.read(dir);
-  if (before.quiet() && DirStamps::of(dir) == before) return listing.take();
-  for (int again = 0; again < 4; ++again)
-    if (!listing.read(dir)) break;
+  if (!(before.quiet() && DirStamps::of(dir) == before))
+    for (int again = 0; again < 4; ++again)
+      if (!listing.read(dir)) break;
+  for (const auto& [id, names] : listing.twins()) twins_[id].insert(names.begin(), names.end());
   return listing.take();
+}
+
+std::optional<fs::path> Store::twinOf(const MessageFile& file) const {
+  auto it = twins_.find(identityBase(file.base));
+  if (it == twins_.end()) return std::nullopt;
+  std::optional<MessageFile> now = current(file);
+  if (!now) return std::nullopt;
+  for (const fs::path& other : it->second) {
+    if (other.native() == now->path.native()) continue;
+    // Both there at once: not one file that a sync program renamed while the folder was read.
+    struct stat st {};
+    if (::stat(other.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(now->path.c_str(), F_OK) == 0)
+      return other;
+  }
+  return std::nullopt;
 }
 
 std::optional<MessageFile> Store::findAgain(const MessageFile& file, const fs::path& skip) const {

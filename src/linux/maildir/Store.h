@@ -233,6 +233,9 @@ class Store {
   void remember(const std::string& folder, const MessageFile& file) const;
   std::optional<MessageFile> rememberedPlace(const std::string& folder,
                                              const std::string& idBase) const;
+  // Another file of the message's identity that is there together with it (the mail twice in
+  // its folder, as a crashed sync program can leave it), from what the listings found.
+  std::optional<std::filesystem::path> twinOf(const MessageFile& file) const;
 
   StoreConfig config_;
   int languageId_;
@@ -248,6 +251,8 @@ class Store {
   std::function<void(SaveStep)> stepHook_;
   std::map<std::string, int> attachmentCounts_;
   ParsedMessages parsed_;
+  // identity base -> the files of that identity that one reading of a folder found together
+  mutable std::map<std::string, std::set<std::filesystem::path>> twins_;
   std::map<std::string, std::set<std::string>> watched_;  // folder -> known identity bases
   std::map<std::string, std::unique_ptr<FolderMonitor>> monitors_;
   unsigned pollSource_ = 0;    // the GLib source of the regular poll, 0 when none

@@ -1,5 +1,7 @@
 #include "linux/maildir/Store.h"
 
+#include <sys/stat.h>
+
 #include <map>
 #include <optional>
 
@@ -34,6 +36,21 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   if (!message.reproducible())
     throw PlatformError(ErrPathAccess, "The message cannot be written back without changing it: " +
                                            original.path.filename().string());
+  // A link in cur/ stands for a mail kept elsewhere (a search folder of mu or notmuch links
+  // to the real files): writing the processed mail over the link would leave the real one
+  // as it was and the mail twice.
+  struct stat st {};
+  if (::lstat(original.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    throw PlatformError(ErrPathAccess,
+                        "The message file is a symbolic link; the mail it points to is not "
+                        "changed through it: " +
+                            original.path.filename().string());
+  // Which of two equal names is the mail and which the leftover is not ours to decide, and
+  // rewriting one would leave the other to be processed once more.
+  if (std::optional<fs::path> twin = twinOf(original))
+    throw PlatformError(ErrPathAccess, "The mail is in its folder twice, as " +
+                                           original.path.filename().string() + " and " +
+                                           twin->filename().string() + "; it is left as it is");
   FileLock lock(config_.path / kLockFile);
   // A sync program may have changed the original's flags since it was read: the new file
   // takes the flags it has now, and it is removed under the name it has now.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,30 @@ TEST(MaildirItems, ItemAddFiresOnceForMailsOtherProgramsDeliver) {
   app->session()->checkForNewMail();
   app->session()->checkForNewMail();
   EXPECT_EQ(added, std::vector<std::string>{"Report and data"});
+}
+
+// What stands in cur/ or new/ but is no file (a directory, a FIFO, a dangling or looping link)
+// is no mail: the folder lists its mails without it, and reading it neither throws nor blocks.
+TEST(MaildirItems, EntriesThatAreNoFilesAreNoMails) {
+  TestStore store;
+  deliverFour(store);
+  const auto cur = store.root() / "cur";
+  const auto nowhere = store.root() / "new" / "1700000009.M9P1Q1.host";
+  std::filesystem::create_directories(cur / "1700000005.M5P1Q1.host:2,S" / "cur");
+  ASSERT_EQ(::mkfifo((cur / "1700000006.M6P1Q1.host:2,").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((store.root() / "new" / "1700000007.M7P1Q1.host").c_str(), 0600), 0);
+  std::filesystem::create_symlink(cur / "1700000008.M8P1Q1.host:2,", nowhere);
+  std::filesystem::create_symlink(nowhere, cur / "1700000008.M8P1Q1.host:2,");
+  std::filesystem::create_symlink("/nonexistent/mail", cur / "1700000010.M10P1Q1.host:2,S");
+  // A link to a mail file is a mail, as Dovecot takes it.
+  std::filesystem::create_symlink(store.root() / "cur" / "1700000001.M1P1Q1.host:2,S",
+                                  store.root() / "new" / "1700000011.M11P1Q1.host");
+
+  auto items = store.open()->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  EXPECT_EQ(items->Count(), 5);
+  items->Sort("[ReceivedTime]", false);
+  EXPECT_EQ(receivedTimes(items),
+            (std::vector<std::time_t>{1700000100, 1700000200, 1700000300, 1700000400, 1700000400}));
 }
 
 TEST(MaildirItems, FindBySubjectAndIndexErrors) {

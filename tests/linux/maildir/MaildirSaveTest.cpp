@@ -115,6 +115,41 @@ TEST(MaildirSave, AMessageGMimeCannotReproduceIsNeverRewritten) {
   EXPECT_TRUE(store.tmpEmpty());
 }
 
+// A mail whose file is there twice under one name (as a crashed sync program leaves it), and
+// a link in cur/ to a mail kept elsewhere (a search folder of links): rewriting one file would
+// leave the other as it was, to be processed again or to differ from its copy. Both are
+// refused, the refusal names the files, and nothing changes.
+TEST(MaildirSave, AMailTwiceInItsFolderOrReachedThroughALinkIsNeverRewritten) {
+  for (const bool twice : {true, false}) {
+    SCOPED_TRACE(twice ? "twice" : "link");
+    TestStore store;
+    const std::string bytes = mimeFixture("plain.eml");
+    fs::path file = store.deliver(bytes, "1700000000.M1P1Q1.host:2,S", 1700000500);
+    fs::path other;
+    if (twice) {
+      other = store.deliver(bytes, "1700000000.M1P1Q1.host", 1700000500, "", "new");
+    } else {
+      other = store.root() / "elsewhere.eml";
+      fs::rename(file, other);
+      fs::create_symlink(other, file);
+    }
+    auto mail = firstMail(store.open());
+    mail->SetSubject("changed");
+    try {
+      mail->Save();
+      FAIL() << "Save must refuse";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(e.number(), ErrPathAccess);
+      EXPECT_NE(std::string(e.what()).find("1700000000.M1P1Q1.host"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(readFile(file), bytes);
+    EXPECT_EQ(readFile(other), bytes);
+    EXPECT_EQ(fs::is_symlink(file), !twice);
+    EXPECT_TRUE(store.tmpEmpty());
+  }
+}
+
 TEST(MaildirSave, ACrLfMessageKeepsItsLineEndings) {
   TestStore store;
   std::string original = mimeFixture("crlf.eml");

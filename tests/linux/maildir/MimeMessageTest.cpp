@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +165,23 @@ TEST(MimeMessageMalformed, MissingFileThrowsFileNotFound) {
     FAIL() << "no exception";
   } catch (const PlatformError& e) {
     EXPECT_EQ(e.number(), ErrFileNotFound);
+  }
+}
+
+// A FIFO or a directory where a mail file was listed is refused at once, never waited on.
+TEST(MimeMessageMalformed, NoRegularFileIsRefusedWithoutBlocking) {
+  TempDir dir;
+  const auto fifo = dir / "1700000001.M1P1Q1.host:2,S";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directories(dir / "1700000002.M2P1Q1.host:2,S");
+  for (const auto& path : {fifo, dir / "1700000002.M2P1Q1.host:2,S"}) {
+    try {
+      MimeMessage::parseFile(path);
+      FAIL() << "no exception: " << path;
+    } catch (const PlatformError& e) {
+      EXPECT_NE(std::string(e.what()).find(path.filename().string()), std::string::npos)
+          << e.what();
+    }
   }
 }
 
