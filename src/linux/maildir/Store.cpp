@@ -78,12 +78,15 @@ std::string identityHeaderOf(const fs::path& file) {
 
 }  // namespace
 
-MessageFile messageFileOf(const fs::path& path) {
+MessageFile messageFileOf(const fs::path& path, const struct stat& st) {
   MaildirFileName name = MaildirFileName::parse(path.filename().string());
-  MessageFile file{path, name.base, name.flags, 0};
+  return MessageFile{path, name.base, name.flags, st.st_mtime};
+}
+
+MessageFile messageFileOf(const fs::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) file.mtime = st.st_mtime;
-  return file;
+  if (::stat(path.c_str(), &st) != 0) st.st_mtime = 0;
+  return messageFileOf(path, st);
 }
 
 Store::Store(StoreConfig config, int languageId)
@@ -122,7 +125,7 @@ class FolderListing {
         // looping link is passed over, as is a file renamed away since the directory was read.
         struct stat st {};
         if (::stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        MessageFile file = messageFileOf(entry.path());
+        MessageFile file = messageFileOf(entry.path(), st);
         auto [at, fresh] = index_.try_emplace(identityBase(file.base), files_.size());
         if (fresh) {
           files_.push_back(std::move(file));

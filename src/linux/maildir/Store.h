@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <deque>
@@ -272,6 +273,8 @@ class Store {
 };
 
 MessageFile messageFileOf(const std::filesystem::path& path);
+// The same, from what stat() already said of the file.
+MessageFile messageFileOf(const std::filesystem::path& path, const struct stat& st);
 
 template <class Use>
 auto Store::following(MessageFile& file, Use use) const -> decltype(use(file)) {
