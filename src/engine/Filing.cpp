@@ -336,6 +336,7 @@ bool SaveFileToDisk(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
   const bool created = entryAt(path) == Entry::None;
   try {
     attachment->SaveAsFile(path);
+    NoteCreatedFile(ctx, path);
     if (created) ctx.state.filedFiles.push_back(path);
   } catch (const std::exception& error) {
     ctx.state.errorText += std::string(error.what()) + kCrLf + path + kCrLf + kCrLf;
