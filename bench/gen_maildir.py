@@ -7,7 +7,11 @@ tail up to the maximum), calibrated so that the base64 text of all attachments a
 --attachment-mb megabytes (10^6 bytes). Only the standard library is used.
 
     gen_maildir.py OUT_DIR [--mails 2000] [--attachment-mb 500] [--min-kb 10] [--max-kb 5120]
-                   [--per-mail N] [--seed 1] [--manifest FILE]
+                   [--per-mail N] [--repeated-names SHARE] [--seed 1] [--manifest FILE]
+
+--repeated-names gives that share of the attachments (0 to 1) one of the few names real mail
+repeats by the thousand (image001.png, ATT00001.txt, invoice.pdf), so that they land in the same
+filing folder under the same name; the other attachments and every other byte stay as without it.
 """
 
 import argparse
@@ -62,6 +66,13 @@ ATTACHMENT_KINDS = [
      "Abteilung Vertrieb Süd {n}", "pdf", "application/pdf", b"%PDF-1.5\n"),
     ("bericht", "txt", "application/octet-stream", b""),
 ]
+# Names that mail programs give the same way in every mail (Outlook's pictures in the body and
+# its fallback names, a billing system's invoices).
+REPEATED_KINDS = [
+    ("image001", "png", "image/png", b"\x89PNG\r\n\x1a\n"),
+    ("ATT00001", "txt", "text/plain", b""),
+    ("invoice", "pdf", "application/pdf", b"%PDF-1.5\n"),
+]
 
 
 def parse_args():
@@ -74,6 +85,8 @@ def parse_args():
     p.add_argument("--max-kb", type=int, default=5 * 1024)
     p.add_argument("--per-mail", type=int, choices=range(0, 5),
                    help="attachments in every mail (default: 0 to 4, mostly few)")
+    p.add_argument("--repeated-names", type=float, default=0.0, metavar="SHARE",
+                   help="share of attachments named image001.png, ATT00001.txt or invoice.pdf")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--manifest", help="write a JSON summary (counts, sizes) to this file")
     return p.parse_args()
@@ -223,9 +236,12 @@ def multipart(kind, boundary, parts):
 
 
 class Attachment:
-    def __init__(self, rng, size, serial, year):
+    def __init__(self, rng, size, serial, year, repeated=None):
         stem, ext, mime, magic = rng.choice(ATTACHMENT_KINDS)
         self.name = stem.format(n=serial, q=rng.randint(1, 4), y=year) + "." + ext
+        if repeated:
+            stem, ext, mime, magic = repeated
+            self.name = stem + "." + ext
         self.mime = mime
         self.size = size
         self.magic = magic[:size]
@@ -325,6 +341,8 @@ def main():
     span = 2 * 365 * 86400
     stamps = sorted(int(start + rng.random() * span) for _ in range(args.mails))
 
+    # A generator of its own, so that the other names and all contents stay what the seed gives.
+    repeat_rng = random.Random(f"repeated-{args.seed}")
     total_bytes = decoded = 0
     serial = 0
     digests = []
@@ -333,7 +351,10 @@ def main():
         when = datetime.fromtimestamp(stamp, timezone.utc)
         attachments = []
         for _ in range(count):
-            attachments.append(Attachment(rng, sizes[serial], serial + 1, when.year))
+            repeated = None
+            if args.repeated_names > 0 and repeat_rng.random() < args.repeated_names:
+                repeated = repeat_rng.choice(REPEATED_KINDS)
+            attachments.append(Attachment(rng, sizes[serial], serial + 1, when.year, repeated))
             decoded += sizes[serial]
             serial += 1
         data = build_mail(rng, i, when, attachments).encode("utf-8")

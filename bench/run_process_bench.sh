@@ -6,8 +6,10 @@
 # stays flat as the folder grows.
 #
 #   bench/run_process_bench.sh [--mails 2000[,20000]] [--attachment-kb-per-mail 250] [--seed 1]
-#                              [--work DIR] [--quillbox BINARY]
+#                              [--repeated-names SHARE] [--work DIR] [--quillbox BINARY]
 #
+# --repeated-names gives that share of the attachments one of the names real mail repeats
+# (image001.png, ATT00001.txt, invoice.pdf), so that many land in one folder under one name.
 # Without --quillbox the program is built in Release in build/bench first.
 # Everything lives in quillbox-process-bench under --work (default $TMPDIR or /tmp) and is
 # removed at the end.
@@ -17,6 +19,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 mails_list=2000
 per_mail_kb=250
 seed=1
+repeated=0
 work=${TMPDIR:-/tmp}
 quillbox=
 while [ $# -gt 0 ]; do
@@ -24,9 +27,10 @@ while [ $# -gt 0 ]; do
     --mails) mails_list=$2; shift 2 ;;
     --attachment-kb-per-mail) per_mail_kb=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
+    --repeated-names) repeated=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --quillbox) quillbox=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -61,7 +65,7 @@ for mails in "${counts[@]}"; do
   set_dir=$work/m$mails
   mb=$((mails * per_mail_kb * 4 / 3 / 1000))
   python3 "$repo/bench/gen_maildir.py" "$set_dir/maildir" --mails "$mails" --attachment-mb "$mb" \
-    --seed "$seed" >/dev/null
+    --seed "$seed" --repeated-names "$repeated" >/dev/null
   maildir=$set_dir/maildir
   bytes=$(find "$maildir/cur" "$maildir/new" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
   find "$maildir/cur" "$maildir/new" -type f -print0 >"$set_dir/list"

@@ -42,8 +42,9 @@ HostProgram::HostProgram(const HostOptions& options, std::ostream& err)
   maildir::Profile profile = loadProfile(options);
   // Before the stores are opened: what they read at opening must not change under the run.
   if (options.runLockPatience) lockStores(profile, *options.runLockPatience);
-  application_ =
-      std::make_shared<maildir::MaildirApplication>(maildir::Session::open(std::move(profile)));
+  Ref<maildir::Session> session = maildir::Session::open(std::move(profile));
+  session->keepWrittenDigests(&writtenDigests_);
+  application_ = std::make_shared<maildir::MaildirApplication>(std::move(session));
   application_->useClipboard(clipboard_);
   windows_ = std::make_unique<maildir::MaildirWindows>(application_->Explorers());
   components_ = std::make_unique<maildir::MaildirSafeComponents>(application_->session());

@@ -8,6 +8,7 @@
 
 #include "host/AddinContext.h"
 #include "host/ComAddIn.h"
+#include "linux/common/WrittenDigests.h"
 #include "linux/console/AnswerPolicy.h"
 #include "linux/console/ConsoleAnswers.h"
 #include "linux/desktop/CupsPrinters.h"
@@ -71,7 +72,8 @@ class HostProgram {
   desktop::HostKeyState keys_;
   console::ConsoleAnswers ui_;
   desktop::GioShell shell_;
-  desktop::OpenSslDigest digest_;
+  linux_::WrittenDigests writtenDigests_;  // filled by the session, read by digest_
+  desktop::OpenSslDigest digest_{&writtenDigests_};
   desktop::GLibEventLoop eventLoop_;
   desktop::IconvCodePage codePage_;
   desktop::CupsPrinters printers_;

@@ -316,7 +316,11 @@ bool SaveAttachment(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
     // Only a filing that happened moves these on: a failed one must neither use up a running
     // number nor send the next save dialog somewhere nothing was written.
     line = 120;
-    ctx.settings.set("General", "LastSavedAttachment", path);
+    if (ctx.state.lastSavedOfMail) {
+      *ctx.state.lastSavedOfMail = path;
+    } else {
+      ctx.settings.set("General", "LastSavedAttachment", path);
+    }
     if (numberUsed) advanceRunningNumber(ctx, entry, rule);
   } catch (const std::exception& error) {
     ctx.ReportError("basSwapOut.SaveAttachment", error, line);
@@ -336,6 +340,7 @@ bool SaveFileToDisk(AddinContext& ctx, const Ref<ol::Attachment>& attachment,
   const bool created = entryAt(path) == Entry::None;
   try {
     attachment->SaveAsFile(path);
+    NoteCreatedFile(ctx, path);
     if (created) ctx.state.filedFiles.push_back(path);
   } catch (const std::exception& error) {
     ctx.state.errorText += std::string(error.what()) + kCrLf + path + kCrLf + kCrLf;

@@ -1,6 +1,7 @@
 #include "engine/MailFilings.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -35,6 +36,23 @@ MailFilings::MailFilings(AddinContext& ctx, const std::string& entry) : ctx_(ctx
     const std::string section = FilingSchemeSection(entry, rule);
     runningNumbers_[section] = ctx.settings.find(section, kRunningNumber);
   }
+  ctx.state.lastSavedOfMail = "";
+}
+
+MailFilings::~MailFilings() {
+  ctx_.state.lastSavedOfMail.reset();
+}
+
+void MailFilings::Keep() {
+  const std::optional<std::string> last = std::move(ctx_.state.lastSavedOfMail);
+  ctx_.state.lastSavedOfMail.reset();
+  if (!last || last->empty()) return;
+  try {
+    put(ctx_, "General", kLastSaved, *last);
+  } catch (const std::exception&) {
+    // Only a hint for the next save dialog and the open button: the mail is saved already, and
+    // nothing of it may be taken back for a hint that could not be stored.
+  }
 }
 
 void MailFilings::TakeBack() {
@@ -44,6 +62,7 @@ void MailFilings::TakeBack() {
     if (std::filesystem::remove(path, error)) removed.push_back(path);
   }
   ctx_.state.filedFiles.clear();
+  ctx_.state.lastSavedOfMail.reset();
   for (const auto& [section, number] : runningNumbers_) put(ctx_, section, kRunningNumber, number);
   const std::string last = ctx_.settings.get("General", kLastSaved);
   if (std::find(removed.begin(), removed.end(), last) != removed.end())

@@ -17,6 +17,14 @@ class MailFilings {
   // Remembers the settings the filing steps advance and starts an empty list of written files.
   MailFilings(AddinContext& ctx, const std::string& entry);
 
+  ~MailFilings();
+  MailFilings(const MailFilings&) = delete;
+  MailFilings& operator=(const MailFilings&) = delete;
+
+  // The mail is saved: stores the place its last attachment was saved to. Until then the place
+  // is only kept, so that filing a mail's attachments costs one write of it, not one each.
+  void Keep();
+
   // Removes every file written for the mail since, gives back the running numbers and forgets
   // a last saved place that was one of the removed files.
   void TakeBack();

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/ExistingFiles.h"
 #include "engine/FolderWalk.h"
 #include "engine/ItemTests.h"
 #include "engine/ShowErrors.h"
@@ -72,6 +73,7 @@ RunResult ProcessingRun::Start(const ProcessOptions& options) {
   ctx.state.skippedAttachments.clear();
   ctx.state.skippedAttachmentCount = 0;
   RunActionScope action(ctx.state, options.action);
+  FreeNameIndexScope freeNames(ctx);
 
   if (options.scope == RunScope::ItemWindow) {
     ctx.state.itemWindow = true;

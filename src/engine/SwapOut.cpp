@@ -239,15 +239,22 @@ void RestoreDefaultPrinter(AddinContext& ctx) {
 bool FileAndSave(AddinContext& ctx, Walk& walk, int format, long& line, bool& changed) {
   MailFilings filings(ctx, ctx.state.entry);
   try {
-    if (!WalkAttachments(ctx, walk)) return false;
-    line = 130;
-    if (!WriteRecords(ctx, walk.mail, format)) return false;
-    changed = !ctx.state.recordBuffer.empty();
-    line = 140;
-    if (!walk.mail->Saved()) {
-      changed = true;
-      walk.mail->Save();
+    bool done = WalkAttachments(ctx, walk);
+    if (done) {
+      line = 130;
+      done = WriteRecords(ctx, walk.mail, format);
     }
+    if (done) {
+      changed = !ctx.state.recordBuffer.empty();
+      line = 140;
+      if (!walk.mail->Saved()) {
+        changed = true;
+        walk.mail->Save();
+      }
+    }
+    // What was filed stays filed unless taken back below.
+    filings.Keep();
+    if (!done) return false;
   } catch (const std::exception& error) {
     filings.TakeBack();
     AddMailError(ctx, walk.mail,

@@ -67,8 +67,9 @@ class SettingsWindowFlags : public forms::WindowFlags {
 
 class AddinContext;
 
-// What an upper layer keeps for as long as the add-in runs (the folder watchers and their
-// arrivals): the context only owns it, and drops it before the host's objects go.
+// What an upper layer keeps in the context (the folder watchers and their arrivals for as long
+// as the add-in runs, the processing run's index of file names for the run): the context only
+// owns it, and drops it before the host's objects go.
 struct Subsystem {
   virtual ~Subsystem() = default;
 };
@@ -115,6 +116,9 @@ class AddinContext {
   // when the add-in winds down.
   Ref<ol::OutlookItem> rememberedMail;
   std::unique_ptr<Subsystem> monitoring;  // the folder watchers (src/monitor)
+  // The names of the folders the running processing run files into (engine/ExistingFiles.h);
+  // empty outside a run.
+  std::unique_ptr<Subsystem> freeNames;
 
   const char* text(const char* german, const char* english) const {
     return state.text(german, english);

@@ -34,6 +34,10 @@ struct AddinState {
   // Files the filing step created for the mail being processed: taken back when the mail
   // cannot be saved, so that nothing filed outlives a mail that still holds the originals.
   std::vector<std::string> filedFiles;
+  // The place the mail being filed saved its last attachment to, while the run's filing of it
+  // goes (MailFilings): stored as "LastSavedAttachment" once, when the mail is saved. Empty
+  // (no value) outside that filing, where each save stores the place at once.
+  std::optional<std::string> lastSavedOfMail;
   long timerId = 0;  // the one-shot timer, 0 when none runs
 
   // The mail being processed: the recipient entry in force (the filing, printing, deleting and

@@ -140,6 +140,126 @@ TEST_F(FilingTest, FreeNamesAreNumberedBehindTheName) {
   EXPECT_EQ(path, (dir / "dangling/Report(1).pdf").string());
 }
 
+// In a run the folder's names are indexed once a name is taken many times; every name given
+// must still be the one a look-up of each numbered name gives, whatever happened in the folder
+// meanwhile.
+TEST_F(FilingTest, ARunsIndexGivesTheNamesEachLookUpGives) {
+  using Change = std::function<void(const fs::path&)>;
+  struct Case {
+    const char* what;
+    std::vector<std::string> existing;  // a trailing "/" makes a folder, a leading ">" a link
+                                        // that leads nowhere
+    std::string name;
+    std::string first;   // the first name given
+    Change change;       // what happens after the run created the first name itself
+    std::string second;  // the name given then
+  };
+  auto numbered = [](const std::string& base, const std::string& suffix, int from, int to) {
+    std::vector<std::string> names;
+    for (int i = from; i <= to; ++i) names.push_back(base + "(" + std::to_string(i) + ")" + suffix);
+    return names;
+  };
+  auto with = [](std::vector<std::string> names, std::vector<std::string> more) {
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+  };
+  const Change nothing = [](const fs::path&) {};
+  const std::vector<Case> cases = {
+      {"a run of copies", with({"Report.pdf"}, numbered("Report", ".pdf", 1, 30)), "Report.pdf",
+       "Report(31).pdf", nothing, "Report(32).pdf"},
+      {"a gap",
+       with({"Report.pdf"},
+            with(numbered("Report", ".pdf", 1, 16), numbered("Report", ".pdf", 18, 30))),
+       "Report.pdf", "Report(17).pdf", nothing, "Report(31).pdf"},
+      {"a numbered name asked for", with({"Report.pdf"}, numbered("Report", ".pdf", 1, 20)),
+       "Report(2).pdf", "Report(21).pdf", nothing, "Report(22).pdf"},
+      {"the name with a blank", with({"Report (3).pdf"}, numbered("Report ", ".pdf", 1, 12)),
+       "Report (3).pdf", "Report (13).pdf", nothing, "Report (14).pdf"},
+      {"an extension in capitals", with({"Report.PDF"}, numbered("Report", ".pdf", 1, 12)),
+       "Report.PDF", "Report(13).pdf", nothing, "Report(14).pdf"},
+      {"no dot", with({"README"}, numbered("README", "", 1, 12)), "README", "README(13)", nothing,
+       "README(14)"},
+      {"a folder and a dangling link among the copies",
+       with({"Report.pdf", "Report(13).pdf/", ">Report(14).pdf"},
+            numbered("Report", ".pdf", 1, 12)),
+       "Report.pdf", "Report(15).pdf", nothing, "Report(16).pdf"},
+      {"taken by another program after the folder was read",
+       with({"Report.pdf"}, numbered("Report", ".pdf", 1, 20)), "Report.pdf", "Report(21).pdf",
+       [](const fs::path& folder) { writeFile(folder / "Report(22).pdf", "theirs"); },
+       "Report(23).pdf"},
+      // The folder's time put back, as a program may: the name chosen is still looked up.
+      {"taken by another program without the folder's time moving",
+       with({"Report.pdf"}, numbered("Report", ".pdf", 1, 20)), "Report.pdf", "Report(21).pdf",
+       [](const fs::path& folder) {
+         const auto stamp = fs::last_write_time(folder);
+         writeFile(folder / "Report(22).pdf", "theirs");
+         fs::last_write_time(folder, stamp);
+       },
+       "Report(23).pdf"},
+      {"a copy removed by another program", with({"Report.pdf"}, numbered("Report", ".pdf", 1, 20)),
+       "Report.pdf", "Report(21).pdf",
+       [](const fs::path& folder) { fs::remove(folder / "Report(5).pdf"); }, "Report(5).pdf"},
+      {"a copy renamed by another program", with({"Report.pdf"}, numbered("Report", ".pdf", 1, 20)),
+       "Report.pdf", "Report(21).pdf",
+       [](const fs::path& folder) { fs::rename(folder / "Report(9).pdf", folder / "x.pdf"); },
+       "Report(9).pdf"},
+  };
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir / ("index" + std::to_string(&c - cases.data()));
+    fs::create_directories(folder);
+    for (const std::string& name : c.existing) {
+      if (name.back() == '/') {
+        fs::create_directories(folder / name);
+      } else if (name.front() == '>') {
+        fs::create_symlink(dir / "nowhere", folder / name.substr(1));
+      } else {
+        writeFile(folder / name, "x");
+      }
+    }
+    FreeNameIndexScope run(*ctx);
+    // The name a look-up of each numbered name gives, as outside a run.
+    auto lookedUp = [&](std::string path) {
+      auto index = std::move(ctx->freeNames);
+      GetFreeFileName(*ctx, path);
+      ctx->freeNames = std::move(index);
+      return path;
+    };
+    const std::string asked = folder.string() + "/" + c.name;
+    std::string path = asked;
+    GetFreeFileName(*ctx, path);
+    EXPECT_EQ(path, folder.string() + "/" + c.first);
+    EXPECT_EQ(path, lookedUp(asked));
+    writeFile(path, "ours");
+    NoteCreatedFile(*ctx, path);
+    c.change(folder);
+    path = asked;
+    GetFreeFileName(*ctx, path);
+    EXPECT_EQ(path, folder.string() + "/" + c.second);
+    EXPECT_EQ(path, lookedUp(asked));
+  }
+}
+
+// The filing tells the run's index of each file it creates, so a run that files the same name
+// again and again gives the numbers in order, and a copy removed meanwhile is filled again.
+TEST_F(FilingTest, ARunFilesRepeatedNamesInOrder) {
+  open();
+  FreeNameIndexScope run(*ctx);
+  std::vector<std::string> expected = {"Report.pdf"};
+  for (int i = 1; i <= 20; ++i) expected.push_back("Report(" + std::to_string(i) + ").pdf");
+  for (const std::string& name : expected) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(save(attachment("Report.pdf", "%PDF " + name), "Report.pdf", kPolicyNumber));
+    EXPECT_EQ(readFile(base + name), "%PDF " + name);
+  }
+  fs::remove(base + "Report(3).pdf");
+  ASSERT_TRUE(save(attachment("Report.pdf", "%PDF again"), "Report.pdf", kPolicyNumber));
+  EXPECT_EQ(readFile(base + "Report(3).pdf"), "%PDF again");
+  ASSERT_TRUE(save(attachment("Report.pdf", "%PDF last"), "Report.pdf", kPolicyNumber));
+  EXPECT_EQ(readFile(base + "Report(21).pdf"), "%PDF last");
+}
+
 TEST_F(FilingTest, NewFilesAreSavedAndRecorded) {
   open();
   auto file = attachment("Report.pdf", "%PDF first");

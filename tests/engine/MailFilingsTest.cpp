@@ -57,6 +57,11 @@ TEST_F(MailFilingsTest, AMailThatCannotBeSavedTakesBackWhatWasFiledForIt) {
   EXPECT_TRUE(swapOut(again));
   EXPECT_EQ(filed(), (Names{"007 - Data.csv", "008 - Report.pdf"}));
   EXPECT_EQ(ctx->settings.get(section, "TextBoxStart"), "9");
+  // Stored once the mail is saved: the last of its attachments filed (the walk goes from the
+  // last attachment to the first).
+  EXPECT_EQ(ctx->settings.get("General", "LastSavedAttachment"),
+            (files / "008 - Report.pdf").string());
+  EXPECT_FALSE(ctx->state.lastSavedOfMail);
 }
 
 // A file the filing step did not create (an identical one it linked to) is never taken back.

@@ -38,6 +38,9 @@ std::string upperHex(const unsigned char* bytes, unsigned int length) {
 }  // namespace
 
 std::string OpenSslDigest::md5OfFile(const std::string& path) {
+  if (written_) {
+    if (auto known = written_->md5Of(path)) return *known;
+  }
   if (!isFile(path)) return "";
   std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
   std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());

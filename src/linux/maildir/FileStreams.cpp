@@ -110,6 +110,7 @@ struct QbFileWriter {
   GMimeStream parent;
   int fd;
   std::vector<char>* buffer;
+  GChecksum* checksum;  // of what was written, when asked for
 };
 struct QbFileWriterClass {
   GMimeStreamClass parent_class;
@@ -241,10 +242,19 @@ void qb_file_reader_class_init(QbFileReaderClass* klass) {
 
 G_DEFINE_TYPE(QbFileWriter, qb_file_writer, GMIME_TYPE_STREAM)
 
+// Writes the bytes out, and counts them into the digest only once they are written.
+bool writeOut(QbFileWriter* self, const char* data, std::size_t len) {
+  if (!writeFully(self->fd, data, len)) return false;
+  if (self->checksum && len > 0)
+    g_checksum_update(self->checksum, reinterpret_cast<const guchar*>(data),
+                      static_cast<gssize>(len));
+  return true;
+}
+
 int writerFlush(GMimeStream* stream) {
   auto* self = reinterpret_cast<QbFileWriter*>(stream);
   std::vector<char>& buffer = *self->buffer;
-  bool ok = writeFully(self->fd, buffer.data(), buffer.size());
+  bool ok = writeOut(self, buffer.data(), buffer.size());
   buffer.clear();
   return ok ? 0 : -1;
 }
@@ -255,7 +265,7 @@ ssize_t writerWrite(GMimeStream* stream, const char* buf, size_t len) {
   if (buffer.size() + len > kBlockSize) {
     if (writerFlush(stream) != 0) return -1;
     if (len >= kBlockSize) {
-      if (!writeFully(self->fd, buf, len)) return -1;
+      if (!writeOut(self, buf, len)) return -1;
       stream->position += static_cast<gint64>(len);
       return static_cast<ssize_t>(len);
     }
@@ -307,6 +317,7 @@ void makeWriteOnly(GMimeStreamClass* s) {
 
 void qb_file_writer_init(QbFileWriter* self) {
   self->fd = -1;
+  self->checksum = nullptr;
   self->buffer = new std::vector<char>();
   self->buffer->reserve(kBlockSize);
 }
@@ -316,6 +327,8 @@ void writerFinalize(GObject* object) {
   auto* self = reinterpret_cast<QbFileWriter*>(object);
   delete self->buffer;
   self->buffer = nullptr;
+  if (self->checksum) g_checksum_free(self->checksum);
+  self->checksum = nullptr;
   G_OBJECT_CLASS(qb_file_writer_parent_class)->finalize(object);
 }
 
@@ -404,6 +417,20 @@ StreamRef newFileWriter(int fd) {
   self->fd = fd;
   g_mime_stream_construct(GMIME_STREAM(self), 0, -1);
   return StreamRef::adopt(GMIME_STREAM(self));
+}
+
+void digestWrites(GMimeStream* writer) {
+  auto* self = reinterpret_cast<QbFileWriter*>(writer);
+  if (!self->checksum) self->checksum = g_checksum_new(G_CHECKSUM_MD5);
+}
+
+std::string writtenMd5(GMimeStream* writer) {
+  auto* self = reinterpret_cast<QbFileWriter*>(writer);
+  if (!self->checksum) return "";
+  std::string hex = g_checksum_get_string(self->checksum);
+  for (char& c : hex)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  return hex;
 }
 
 StreamRef newComparingSink(GMimeStream* reference) {

@@ -3,6 +3,7 @@
 #include <gmime/gmime.h>
 
 #include <cstddef>
+#include <string>
 
 #include "linux/common/Fd.h"
 #include "linux/common/GLibHandles.h"
@@ -30,6 +31,12 @@ void releaseBlocks(GMimeStream* reader);
 // that pipes and files are treated alike. Flushing writes the buffer out; the caller syncs and
 // closes the descriptor.
 StreamRef newFileWriter(int fd);
+
+// Makes a file writer compute the MD5 of every byte it hands to the descriptor;
+// writtenMd5() gives it as 32 upper-case hexadecimal digits once the writer is flushed ("" for
+// a writer that does not digest).
+void digestWrites(GMimeStream* writer);
+std::string writtenMd5(GMimeStream* writer);
 
 // A sink that compares what is written to it with what `reference` holds from its current
 // position on, and refuses the first byte that differs. After writing, comparedEqual() tells

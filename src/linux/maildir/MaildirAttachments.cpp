@@ -1,6 +1,7 @@
 #include "linux/maildir/MaildirAttachments.h"
 
 #include "host/platform/Error.h"
+#include "linux/common/WrittenDigests.h"
 
 namespace qb::maildir {
 
@@ -42,7 +43,8 @@ void MaildirAttachment::SaveAsFile(const std::string& path) {
     throw PlatformError(ErrBadFileMode, "The attachment \"" + attachment.fileName +
                                             "\" cannot be decoded: its base64 content is damaged");
   }
-  mail_->view().saveAttachment(at, path);
+  const std::string md5 = mail_->view().saveAttachment(at, path);
+  if (linux_::WrittenDigests* digests = mail_->writtenDigests()) digests->remember(path, md5);
 }
 
 void MaildirAttachment::Delete() {

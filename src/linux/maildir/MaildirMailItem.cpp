@@ -72,6 +72,10 @@ MaildirMailItem::MaildirMailItem(Ref<Session> session, Ref<Store> store, std::st
       folder_(std::move(folder)),
       file_(std::move(file)) {}
 
+linux_::WrittenDigests* MaildirMailItem::writtenDigests() const {
+  return session_ ? session_->writtenDigests() : nullptr;
+}
+
 Ref<Session> MaildirMailItem::session() const {
   Ref<Session> s = session_;
   if (!s) throw PlatformError(ErrObjectNotSet, "The session is closed.");

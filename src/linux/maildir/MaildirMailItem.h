@@ -9,6 +9,10 @@
 #include "linux/maildir/MimeMessage.h"
 #include "linux/maildir/Store.h"
 
+namespace qb::linux_ {
+class WrittenDigests;
+}
+
 namespace qb::maildir {
 
 class Session;
@@ -35,6 +39,8 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   const std::string& folder() const { return folder_; }
   Ref<Store> store() const { return store_; }
   std::optional<MessageFile> currentFile();
+  // Where a saved attachment's digest is handed (the session's), or nullptr.
+  linux_::WrittenDigests* writtenDigests() const;
   // Removes the stored message for good (not into Deleted Items).
   void destroy();
 

@@ -150,14 +150,17 @@ bool MimeMessage::attachmentDecodesCleanly(std::size_t index) const {
   return symbols % 4 == 0;
 }
 
-void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target) const {
+std::string MimeMessage::saveAttachment(std::size_t index,
+                                        const std::filesystem::path& target) const {
   GMimeObject* object = impl_->attachmentAt(index).object;
   const std::string what = "Cannot write " + target.string();
   struct stat existing {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
   if (exists) impl_->refuseOwnPath(existing, what);
+  std::string md5;
   auto write = [&](int fd) {
     auto out = writableFd(fd);
+    digestWrites(out.get());
     ssize_t written = 0;
     errno = 0;
     if (GMIME_IS_MESSAGE_PART(object)) {
@@ -170,17 +173,19 @@ void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path&
       written = g_mime_data_wrapper_write_to_stream(content, out.get());
     }
     if (written < 0 || g_mime_stream_flush(out.get()) < 0) throwErrno(errno ? errno : EIO, what);
+    md5 = writtenMd5(out.get());
   };
   // A pipe or a device (the command line's standard output) is written as it is.
   if (exists && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode))) {
     linux_::Fd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) throwErrno(errno, what);
     write(fd.get());
-    return;
+    return "";
   }
   Impl::ReadingFile reading{*impl_};
   // A saved attachment gets the permissions the user's umask gives new files.
   linux_::replaceAtomically(target, write, 0666);
+  return md5;
 }
 
 void MimeMessage::removeAttachment(std::size_t index) {

@@ -102,8 +102,10 @@ class MimeMessage {
   // The number of attachments, without reading their content (attachments() decodes every part
   // to learn its size); for filters such as "[Attachment] > 0" over a whole folder.
   std::size_t attachmentCount() const;
-  // Streams the decoded content to a file; memory does not grow with the attachment.
-  void saveAttachment(std::size_t index, const std::filesystem::path& target) const;
+  // Streams the decoded content to a file; memory does not grow with the attachment. Gives the
+  // MD5 of the bytes written (32 upper-case hexadecimal digits), "" when the target was a pipe
+  // or a device.
+  std::string saveAttachment(std::size_t index, const std::filesystem::path& target) const;
   void removeAttachment(std::size_t index);
   // Inserts the file as a base64 part so that it becomes attachment number `position` (clamped
   // to the end); the file is streamed, not loaded.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/platform/Outlook.h"
+#include "linux/common/WrittenDigests.h"
 #include "linux/maildir/MimeMessage.h"
 #include "linux/maildir/Profile.h"
 #include "linux/maildir/Store.h"
@@ -46,6 +47,10 @@ class Session : public ol::NameSpace, public std::enable_shared_from_this<Sessio
   void attachWindows(Ref<MaildirExplorers> explorers, Ref<MaildirInspectors> inspectors);
   Ref<MaildirExplorers> explorers() const;
   Ref<MaildirInspectors> inspectors() const;
+  // Where the digests of saved attachments are handed, for the host's file digests (it owns
+  // them and outlives the session); none by default.
+  void keepWrittenDigests(linux_::WrittenDigests* digests) { writtenDigests_ = digests; }
+  linux_::WrittenDigests* writtenDigests() const { return writtenDigests_; }
 
   Ref<ol::Folder> GetDefaultFolder(int folderType) override;
   Ref<ol::Folder> GetFolderFromID(const std::string& entryID, const std::string& storeID) override;
@@ -63,6 +68,7 @@ class Session : public ol::NameSpace, public std::enable_shared_from_this<Sessio
   std::vector<Ref<Store>> stores_;
   std::weak_ptr<MaildirExplorers> explorers_;
   std::weak_ptr<MaildirInspectors> inspectors_;
+  linux_::WrittenDigests* writtenDigests_ = nullptr;
   std::filesystem::path scratch_;
 };
 

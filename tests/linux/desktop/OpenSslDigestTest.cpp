@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/TempDir.h"
 
 using qb::desktop::OpenSslDigest;
@@ -42,6 +45,35 @@ TEST(OpenSslDigestTest, ReadsEveryBlockOnce) {
     writeFile(path, pattern(c.size));
     EXPECT_EQ(OpenSslDigest().md5OfFile(path.string()), c.md5) << c.size << " bytes";
   }
+}
+
+// The digest of a file just written is taken from the writer's record while the file is the one
+// written; any change to it, a replacement or a removal makes the file itself count again. (The
+// record here holds a digest the content does not have, to tell where an answer comes from.)
+TEST(OpenSslDigestTest, AFileJustWrittenIsNotReadBack) {
+  TempDir dir;
+  const auto path = dir / "filed.pdf";
+  const std::string recorded = "0123456789ABCDEF0123456789ABCDEF";
+  const std::string empty = "D41D8CD98F00B204E9800998ECF8427E";
+  qb::linux_::WrittenDigests written;
+  OpenSslDigest digest(&written);
+  writeFile(path, "");
+  written.remember(path, recorded);
+  EXPECT_EQ(digest.md5OfFile(path.string()), recorded);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << pattern(32768);
+  }
+  EXPECT_EQ(digest.md5OfFile(path.string()), "29DAFA032C89EE8F745ADED0A9DEC8BA");
+
+  written.remember(path, recorded);
+  writeFile(dir / "other.pdf", "");
+  std::filesystem::rename(dir / "other.pdf", path);
+  EXPECT_EQ(digest.md5OfFile(path.string()), empty);
+
+  written.remember(path, recorded);
+  std::filesystem::remove(path);
+  EXPECT_EQ(digest.md5OfFile(path.string()), "");
 }
 
 TEST(OpenSslDigestTest, NoFileGivesEmptyText) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -8,7 +10,10 @@
 
 #include "MaildirTestStore.h"
 #include "host/platform/Error.h"
+#include "linux/common/GLibHandles.h"
+#include "linux/common/WrittenDigests.h"
 #include "linux/maildir/MaildirFileName.h"
+#include "linux/maildir/Session.h"
 #include "linux/maildir/Store.h"
 
 namespace qb::maildir::test {
@@ -85,6 +90,39 @@ TEST(MaildirSave, AddAtPositionOneBecomesTheFirstAttachment) {
   EXPECT_EQ(attachments->Item(3)->FileName(), "data.csv");
   attachments->Item(1)->SaveAsFile((files / "back.txt").string());
   EXPECT_EQ(readFile(files / "back.txt"), "first things first\n");
+}
+
+// A saved attachment's MD5 is taken while it is written and handed to the session's record, for
+// the file that is on disk: the same as reading it back gives, and no longer once it changed.
+TEST(MaildirSave, SavingAnAttachmentRemembersTheDigestOfTheFileWritten) {
+  TestStore store;
+  store.deliver(mimeFixture("alternative-two-attachments.eml"), kReportName);
+  TempDir files;
+  auto app = store.open();
+  linux_::WrittenDigests written;
+  app->session()->keepWrittenDigests(&written);
+  auto attachments = firstMail(app)->Attachments();
+  auto md5OnDisk = [](const fs::path& path) {
+    const std::string bytes = readFile(path);
+    linux_::GCharPtr hex(g_compute_checksum_for_data(
+        G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
+    std::string upper = hex.get();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+  };
+  for (long i = 1; i <= attachments->Count(); ++i) {
+    const fs::path path = files / attachments->Item(i)->FileName();
+    attachments->Item(i)->SaveAsFile(path.string());
+    ASSERT_TRUE(written.md5Of(path)) << path;
+    EXPECT_EQ(*written.md5Of(path), md5OnDisk(path)) << path;
+  }
+  const fs::path report = files / "report.pdf";
+  {
+    std::ofstream out(report, std::ios::binary | std::ios::app);
+    out << "more";
+  }
+  EXPECT_FALSE(written.md5Of(report));
+  app->session()->keepWrittenDigests(nullptr);
 }
 
 TEST(MaildirSave, AnUnchangedMailIsNotRewritten) {
