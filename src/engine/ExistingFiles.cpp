@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "engine/FileNames.h"
 
@@ -23,7 +24,28 @@ bool allDigits(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Per folder, name and extension: how many numbered variants were found taken, while a
+// RememberTakenNames lives.
+struct TakenCounts {
+  int scopes = 0;
+  std::unordered_map<std::string, long> counted;
+};
+
+TakenCounts& takenCounts() {
+  thread_local TakenCounts counts;
+  return counts;
+}
+
 }  // namespace
+
+RememberTakenNames::RememberTakenNames() {
+  ++takenCounts().scopes;
+}
+
+RememberTakenNames::~RememberTakenNames() {
+  TakenCounts& counts = takenCounts();
+  if (--counts.scopes == 0) counts.counted.clear();
+}
 
 int ExistingFilePolicyOf(const std::string& stored) {
   const auto first = stored.find_first_not_of(' ');
@@ -38,6 +60,7 @@ int ExistingFilePolicyOf(const std::string& stored) {
 }
 
 void GetFreeFileName(AddinContext& /*ctx*/, std::string& path) {
+  if (!taken(path)) return;
   const std::string folder = FolderOf(path);
   const std::string name = FileNameOf(path);
   const std::size_t dot = name.rfind('.');
@@ -56,9 +79,18 @@ void GetFreeFileName(AddinContext& /*ctx*/, std::string& path) {
     const std::string extension = GetExtension(name);
     suffix = "." + (extension.empty() ? name.substr(dot + 1) : extension);
   }
-  for (long i = 0; taken(path);) {
-    path = folder + base + "(" + std::to_string(++i) + ")" + suffix;
+  TakenCounts& counts = takenCounts();
+  // No path holds a NUL, so the key names one folder, name and extension.
+  const std::string key = counts.scopes > 0 ? folder + '\0' + base + '\0' + suffix : "";
+  long i = 0;
+  if (counts.scopes > 0) {
+    auto known = counts.counted.find(key);
+    if (known != counts.counted.end()) i = known->second;
   }
+  do {
+    path = folder + base + "(" + std::to_string(++i) + ")" + suffix;
+  } while (taken(path));
+  if (counts.scopes > 0) counts.counted[key] = i - 1;
 }
 
 }  // namespace qb

@@ -1,7 +1,9 @@
 #include "engine/ProcessingRun.h"
 
 #include <exception>
+#include <optional>
 
+#include "engine/ExistingFiles.h"
 #include "engine/FolderWalk.h"
 #include "engine/ItemTests.h"
 #include "engine/ShowErrors.h"
@@ -72,6 +74,10 @@ RunResult ProcessingRun::Start(const ProcessOptions& options) {
   ctx.state.skippedAttachments.clear();
   ctx.state.skippedAttachmentCount = 0;
   RunActionScope action(ctx.state, options.action);
+  // Saving mails removes nothing from the folders it saves into, so the numbered names it
+  // finds taken stay taken for the run.
+  std::optional<RememberTakenNames> takenNames;
+  if (options.saveEmails) takenNames.emplace();
 
   if (options.scope == RunScope::ItemWindow) {
     ctx.state.itemWindow = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/AttachmentRecords.h"
+#include "engine/ExistingFiles.h"
 #include "engine/FormatsFixture.h"
 #include "engine/PathTemplate.h"
 #include "support/TestMail.h"
@@ -138,6 +139,51 @@ TEST_F(FilingTest, FreeNamesAreNumberedBehindTheName) {
   std::string path = (dir / "dangling/Report.pdf").string();
   GetFreeFileName(*ctx, path);
   EXPECT_EQ(path, (dir / "dangling/Report(1).pdf").string());
+}
+
+// A run that remembers the numbered names it found taken answers what a fresh search answers,
+// step by step as the run writes its files, also when another program takes a name between two
+// of them; a name that differs only in case is another name where the file system tells case
+// apart. Once the run ends, nothing of it is remembered.
+TEST_F(FilingTest, RememberedTakenNamesGiveTheFreshAnswers) {
+  struct Step {
+    std::string name;
+    std::string other;  // what another program creates before the name is asked for
+    std::string expected;
+    bool written;  // the run writes the answer before the next step
+  };
+  const std::vector<Step> steps = {
+      {"Report.pdf", "", "Report(1).pdf", true},
+      {"Report.pdf", "", "Report(3).pdf", true},
+      {"Report.pdf", "Report(4).pdf", "Report(5).pdf", true},
+      {"Report.pdf", "Report(7).pdf", "Report(6).pdf", true},
+      {"Report(2).pdf", "", "Report(8).pdf", false},
+      {"Report.pdf", "", "Report(8).pdf", true},
+      {"Report.txt", "", "Report(1).txt", true},
+      {"sub/Report.pdf", "", "sub/Report(1).pdf", true},
+      {"New.pdf", "", "New.pdf", true},
+  };
+  open();
+  const fs::path folder = dir / "remembered";
+  for (const char* name :
+       {"Report.pdf", "Report(2).pdf", "report(1).pdf", "Report.txt", "sub/Report.pdf"}) {
+    writeFile(folder / name, "x");
+  }
+  {
+    RememberTakenNames run;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name + " after " + (step.other.empty() ? "nothing" : step.other));
+      if (!step.other.empty()) writeFile(folder / step.other, "theirs");
+      std::string path = (folder / step.name).string();
+      GetFreeFileName(*ctx, path);
+      EXPECT_EQ(path, (folder / step.expected).string());
+      if (step.written) writeFile(path, "mine");
+    }
+  }
+  fs::remove(folder / "Report(1).pdf");
+  std::string path = (folder / "Report.pdf").string();
+  GetFreeFileName(*ctx, path);
+  EXPECT_EQ(path, (folder / "Report(1).pdf").string());
 }
 
 TEST_F(FilingTest, NewFilesAreSavedAndRecorded) {

@@ -102,8 +102,13 @@ class MimeMessage {
   // The number of attachments, without reading their content (attachments() decodes every part
   // to learn its size); for filters such as "[Attachment] > 0" over a whole folder.
   std::size_t attachmentCount() const;
-  // Streams the decoded content to a file; memory does not grow with the attachment.
-  void saveAttachment(std::size_t index, const std::filesystem::path& target) const;
+  // Streams the decoded content to a file; memory does not grow with the attachment. The file
+  // lasts (synced) before this returns, unless it is a copy: a part that the message keeps, such
+  // as a saved page's picture, which a running save batch makes last with its other files
+  // (linux/common/DeferredSync.h).
+  enum class Copy { No, Yes };
+  void saveAttachment(std::size_t index, const std::filesystem::path& target,
+                      Copy copy = Copy::No) const;
   void removeAttachment(std::size_t index);
   // Inserts the file as a base64 part so that it becomes attachment number `position` (clamped
   // to the end); the file is streamed, not loaded.
