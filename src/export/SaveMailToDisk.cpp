@@ -50,6 +50,7 @@ void saveAs(AddinContext& ctx, const Ref<ol::OutlookItem>& mail, const std::stri
   } saving{ctx};
   ctx.state.saving = true;
   mail->SaveAs(path, type);
+  NoteCreatedFile(ctx, path);
 }
 
 // The same mail as the complete message, beside the file it could not become.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/AttachmentRecords.h"
+#include "engine/ExistingFiles.h"
 #include "engine/FormatsFixture.h"
 #include "engine/PathTemplate.h"
 #include "support/TestMail.h"

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "commands/ManualCommands.h"
@@ -177,6 +178,41 @@ TEST_F(SaveEmailsTest, ExistingFilePolicies) {
     EXPECT_EQ(ctx().state.cancel, c.cancelled);
     EXPECT_EQ(env.ui.pending(), 0u);
   }
+}
+
+// A run that saves many mails of one name into a folder that holds some of its names already
+// numbers them as saving them one by one does: each gets the first free number, the files that
+// were there stay as they were, and a name that differs only in case is another name where the
+// file system tells case apart.
+TEST_F(SaveEmailsTest, RunNumbersEachMailPastTheNamesTaken) {
+  for (int i = 1; i <= 4; ++i) {
+    TestMail mail = testMail("Report", "");
+    mail.messageId = "report" + std::to_string(i) + "@example.org";
+    mail.text = "Mail " + std::to_string(i);
+    deliver(mail);
+  }
+  for (const char* name : {"Report.eml", "Report(2).eml", "report(1).eml"})
+    std::ofstream(out / name) << "older file";
+  format("1");
+  policy(0);
+  select({"Report"});
+  SaveEmails_Click(ctx(), nullptr, false);
+  auto* dialog = dynamic_cast<forms::Form*>(ctx().forms.find("frmSwapOut"));
+  ASSERT_TRUE(dialog);
+  env.ui.answerMsgBox(vbOK, "Processed e-mails: 4 of 4");
+  ASSERT_TRUE(forms::user::click(*dialog, "CommandButtonRun"));
+  EXPECT_EQ(filesIn(out), (std::vector<std::string>{
+                              "Report(1).eml", "Report(2).eml", "Report(3).eml", "Report(4).eml",
+                              "Report(5).eml", "Report.eml", "report(1).eml"}));
+  std::set<std::string> texts;
+  for (const char* name : {"Report(1).eml", "Report(3).eml", "Report(4).eml", "Report(5).eml"}) {
+    const std::string text = readFile(out / name);
+    texts.insert(text.substr(text.find("Mail ")));
+  }
+  EXPECT_EQ(texts.size(), 4u) << "each mail in a file of its own";
+  for (const char* name : {"Report.eml", "Report(2).eml", "report(1).eml"})
+    EXPECT_EQ(readFile(out / name), "older file") << name;
+  EXPECT_TRUE(ctx().state.errorText.empty()) << ctx().state.errorText;
 }
 
 // Subjects that are no safe file name give one file right in the chosen folder, its name one

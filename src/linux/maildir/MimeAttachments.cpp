@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "linux/common/DeferredSync.h"
 #include "linux/common/DurableFile.h"
 #include "linux/common/Fd.h"
 #include "linux/maildir/GMimeInit.h"
@@ -150,8 +151,8 @@ bool MimeMessage::attachmentDecodesCleanly(std::size_t index) const {
   return symbols % 4 == 0;
 }
 
-std::string MimeMessage::saveAttachment(std::size_t index,
-                                        const std::filesystem::path& target) const {
+std::string MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target,
+                                        Copy copy) const {
   GMimeObject* object = impl_->attachmentAt(index).object;
   const std::string what = "Cannot write " + target.string();
   struct stat existing {};
@@ -184,7 +185,11 @@ std::string MimeMessage::saveAttachment(std::size_t index,
   }
   Impl::ReadingFile reading{*impl_};
   // A saved attachment gets the permissions the user's umask gives new files.
-  linux_::replaceAtomically(target, write, 0666);
+  if (copy == Copy::Yes) {
+    linux_::replaceCopy(target, write, 0666);
+  } else {
+    linux_::replaceAtomically(target, write, 0666);
+  }
   return md5;
 }
 

@@ -74,6 +74,12 @@ forms::Form* showNew(std::unique_ptr<forms::Form>& slot, Args&&... args) {
 const std::vector<FormShot> kForms = {
     {"frmSwapOut",
      [](AddinContext& ctx, auto&) -> forms::Form* { return ShowFrmSwapOut(ctx, nullptr); }},
+    // The same dialog in save-e-mails mode: its mails and its save options.
+    {"frmSwapOut-SaveEmails",
+     [](AddinContext& ctx, auto&) -> forms::Form* {
+       ctx.settings.setBool("General", "SaveEmails", true);
+       return ShowFrmSwapOut(ctx, nullptr);
+     }},
     {"frmChooseAction",
      [](AddinContext& ctx, auto& slot) {
        ctx.settings.set("General", "Attachment", "Offer 2026-12.pdf");
