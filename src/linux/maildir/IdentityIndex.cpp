@@ -71,6 +71,14 @@ void IdentityIndex::record(const std::string& entryId, const IdentityEntry& entr
   apply(entryId, entry);
 }
 
+void IdentityIndex::forget(const std::string& folder, const std::string& base) {
+  auto at = byLocation_.find(ByLocation::Location{folder, base});
+  if (at == byLocation_.end()) return;
+  const std::string entryId = (*at)->first;
+  byLocation_.erase(at);
+  byId_.erase(entryId);
+}
+
 std::map<std::string, IdentityEntry> IdentityIndex::pending() const {
   std::map<std::string, IdentityEntry> out;
   for (const auto& [id, entry] : byId_)

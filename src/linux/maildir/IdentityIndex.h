@@ -40,6 +40,10 @@ class IdentityIndex {
   // longer needed here. The journal keeps its marker until the next compaction, where recovery
   // finds nothing left to do for it.
   void settle(const std::string& entryId);
+  // The message at (folder, base) was deleted: its entry goes from memory. (The journal still
+  // names it; at the next start it names a file that is no longer there, as after a deletion by
+  // another program.)
+  void forget(const std::string& folder, const std::string& base);
   // Every entry that still has a pending rewrite.
   std::map<std::string, IdentityEntry> pending() const;
   std::size_t size() const { return byId_.size(); }

@@ -281,7 +281,9 @@ class Store {
   std::set<std::string> lost_;     // watched folders found gone, reported once
   std::set<std::string> restart_;  // folders back again, whose monitor starts anew when idle
   unsigned restartSource_ = 0;
-  std::deque<std::pair<std::string, std::filesystem::path>> arrivals_;  // waiting for arrived()
+  // Folder and path waiting for arrived(); a burst of deliveries queues one for each file, so the
+  // path is kept as plain text.
+  std::deque<std::pair<std::string, std::string>> arrivals_;
   GSource* arrivalSource_ = nullptr;
   std::vector<std::function<void(const std::string&)>> lostListeners_;
   int reporting_ = 0;  // listeners running for reported messages (nested by their waits)

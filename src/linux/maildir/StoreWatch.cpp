@@ -114,9 +114,17 @@ void Store::rewriteSeen() {
 
 void Store::flushSeen() {
   std::string text;
-  for (const auto& [folder, base] : reported_) text += seenLine(folder, base);
-  const std::size_t lines = reported_.size();
-  reported_.clear();
+  std::size_t lines = 0;
+  for (const auto& [folder, base] : reported_) {
+    // Gone again before its listeners were done (a rewrite replaced it): nothing to remember.
+    auto watched = watched_.find(folder);
+    if (watched == watched_.end() || !watched->second.count(base)) continue;
+    text += seenLine(folder, base);
+    ++lines;
+  }
+  // Let go of the room too: a burst of deliveries reported inside one listener's wait can have
+  // made it hold two entries for each mail.
+  std::vector<std::pair<std::string, std::string>>().swap(reported_);
   if (text.empty()) return;
   const fs::path file = config_.path / kSeenFile;
   int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -236,7 +244,7 @@ void Store::pollFolder(const std::string& folder, bool queued) {
 }
 
 void Store::queueArrival(const std::string& folder, const fs::path& path) {
-  arrivals_.emplace_back(folder, path);
+  arrivals_.emplace_back(folder, path.native());
   if (arrivalSource_) return;
   // A source that may run inside itself: a listener that waits (the delay before a mail is
   // processed) lets the next arrivals be reported meanwhile. The file monitor's own source
@@ -251,7 +259,7 @@ void Store::queueArrival(const std::string& folder, const fs::path& path) {
         if (!store->arrivals_.empty()) {
           auto [folder, path] = std::move(store->arrivals_.front());
           store->arrivals_.pop_front();
-          store->arrived(folder, path);
+          store->arrived(folder, fs::path(std::move(path)));
         }
         if (!store->arrivals_.empty()) return G_SOURCE_CONTINUE;
         if (store->arrivalSource_ == source) {
@@ -293,11 +301,8 @@ void Store::forgetMessage(const std::string& folder, const MessageFile& file) {
   forgetName(file);
   const std::string id = identityBase(file.base);
   if (auto places = seen_.find(folder); places != seen_.end()) places->second.erase(id);
-  auto watched = watched_.find(folder);
-  if (watched == watched_.end() || !watched->second.erase(id)) return;
-  // Gone before its listeners were done: nothing to remember as seen. A file of that identity
-  // that turns up again later is an arrival.
-  std::erase(reported_, std::make_pair(folder, id));
+  // A file of that identity that turns up again later is an arrival.
+  if (auto watched = watched_.find(folder); watched != watched_.end()) watched->second.erase(id);
 }
 
 Store::Retained Store::retained() const {

@@ -230,6 +230,7 @@ void Store::remove(const std::string& folder, const MessageFile& file) {
   std::optional<std::string> removed = unlinkCurrent(file, {});
   parsed_.forget(file.path);
   forgetMessage(folder, file);
+  index_.forget(folder, file.base);
   if (removed) syncDirectory(file.path.parent_path());
   noteChange(folder, {file.base, {}});
 }

@@ -176,6 +176,7 @@ TEST(MaildirWatch, WhatTheStoreKeepsFollowsTheFolderNotTheMailsItHandled) {
   EXPECT_EQ(kept.knownBases, 0u);
   EXPECT_EQ(kept.places, 0u);
   EXPECT_EQ(kept.attachmentCounts, 0u);
+  EXPECT_EQ(kept.indexEntries, 0u);
 }
 
 }  // namespace
