@@ -105,6 +105,27 @@ frmWatchFolders::frmWatchFolders(AddinContext& ctx)
   CommandButtonExit.Click.connect([this] { unload(); });
   CommandButtonHelp.Click.connect([this] { ShowHelp(ctx_, "frmWatchFolders"); });
   CommandButtonExit.setCancel(true);
+  Arrange();
+}
+
+// Where the controls sit (in points): the delay's check box, text box, spin button and unit on
+// one line, the buttons in a row below.
+void frmWatchFolders::Arrange() {
+  constexpr double left = 6, width = 318, button = 60, gap = (width - 5 * button) / 4;
+  LabelFolders.setGeometry({left, 6, width, 12});
+  ListBoxFolders.setGeometry({left, 20, width, 110});
+  CheckBoxDeleteSentAttachments.setGeometry({left, 136, width, 16});
+  CheckBoxDelayProcess.setGeometry({left, 159, 126, 16});
+  TextBoxDelay.setGeometry({left + 130, 158, 32, 18});
+  SpinButtonDelay.setGeometry({left + 163, 156, 13, 22});
+  LabelDelay.setGeometry({left + 181, 161, 80, 12});
+  CommandButton* row[] = {&CommandButtonAddEntry, &CommandButtonDeleteEntry, &CommandButtonSave,
+                          &CommandButtonExit, &CommandButtonHelp};
+  for (int i = 0; i < 5; ++i) row[i]->setGeometry({left + i * (button + gap), 186, button, 22});
+  // The images carry no picture here: over their buttons they would only swallow the clicks
+  // without showing why, so they keep out of the way at the end of the delay's line.
+  ImageDeleteEntry.setGeometry({left + width - 1, 176, 1, 1});
+  ImageSave.setGeometry({left + width - 2, 176, 1, 1});
 }
 
 void frmWatchFolders::SetLanguage() {

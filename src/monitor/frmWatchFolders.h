@@ -36,6 +36,7 @@ class frmWatchFolders : public forms::Form {
   void CommandButtonDeleteEntry_Click();
   void CommandButtonSave_Click();
 
+  void Arrange();
   void SetLanguage();
   void SetDelayControls();
   void SetChanged(bool changed);

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 IdentityIndex::IdentityIndex(fs::path file) : file_(std::move(file)) {}
 
 void IdentityIndex::load() {
-  byId_.clear();
   byLocation_.clear();
+  byId_.clear();
   std::ifstream in(file_);
   std::string line;
   while (std::getline(in, line)) {
@@ -40,16 +40,27 @@ const IdentityEntry* IdentityIndex::find(const std::string& entryId) const {
 
 std::optional<std::string> IdentityIndex::idOf(const std::string& folder,
                                                const std::string& base) const {
-  auto it = byLocation_.find({folder, base});
+  auto it = byLocation_.find(ByLocation::Location{folder, base});
   if (it == byLocation_.end()) return std::nullopt;
-  return it->second;
+  return (*it)->first;
 }
 
 void IdentityIndex::apply(const std::string& entryId, const IdentityEntry& entry) {
-  auto old = byId_.find(entryId);
-  if (old != byId_.end()) byLocation_.erase({old->second.folder, old->second.base});
-  byId_[entryId] = entry;
-  byLocation_[{entry.folder, entry.base}] = entryId;
+  auto [it, fresh] = byId_.try_emplace(entryId);
+  if (!fresh) {
+    auto at = byLocation_.find(&*it);
+    if (at != byLocation_.end() && *at == &*it) byLocation_.erase(at);
+  }
+  it->second = entry;
+  // The last id recorded for a place holds it.
+  auto taken = byLocation_.find(&*it);
+  if (taken != byLocation_.end()) byLocation_.erase(taken);
+  byLocation_.insert(&*it);
+}
+
+void IdentityIndex::settle(const std::string& entryId) {
+  auto it = byId_.find(entryId);
+  if (it != byId_.end()) std::string().swap(it->second.replacedBase);
 }
 
 void IdentityIndex::record(const std::string& entryId, const IdentityEntry& entry) {
@@ -58,6 +69,14 @@ void IdentityIndex::record(const std::string& entryId, const IdentityEntry& entr
   line += "\n";
   linux_::appendDurably(file_, line);
   apply(entryId, entry);
+}
+
+void IdentityIndex::forget(const std::string& folder, const std::string& base) {
+  auto at = byLocation_.find(ByLocation::Location{folder, base});
+  if (at == byLocation_.end()) return;
+  const std::string entryId = (*at)->first;
+  byLocation_.erase(at);
+  byId_.erase(entryId);
 }
 
 std::map<std::string, IdentityEntry> IdentityIndex::pending() const {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,8 @@ struct IdentityEntry {
 class IdentityIndex {
  public:
   explicit IdentityIndex(std::filesystem::path file);
+  IdentityIndex(const IdentityIndex&) = delete;  // byLocation_ points into byId_
+  IdentityIndex& operator=(const IdentityIndex&) = delete;
 
   // Loads the journal (last line per id wins). Missing file: empty index.
   void load();
@@ -33,17 +36,39 @@ class IdentityIndex {
   std::optional<std::string> idOf(const std::string& folder, const std::string& base) const;
   // Appends the line, syncs it and updates the maps.
   void record(const std::string& entryId, const IdentityEntry& entry);
+  // The rewrite the entry announced is complete (its original is gone): its replaced base is no
+  // longer needed here. The journal keeps its marker until the next compaction, where recovery
+  // finds nothing left to do for it.
+  void settle(const std::string& entryId);
+  // The message at (folder, base) was deleted: its entry goes from memory. (The journal still
+  // names it; at the next start it names a file that is no longer there, as after a deletion by
+  // another program.)
+  void forget(const std::string& folder, const std::string& base);
   // Every entry that still has a pending rewrite.
   std::map<std::string, IdentityEntry> pending() const;
+  std::size_t size() const { return byId_.size(); }
   // Writes the current state as a fresh journal (atomically) without pending markers.
   void compact();
 
  private:
+  using Entry = std::map<std::string, IdentityEntry>::value_type;
+  // Orders entries by where they are, (folder, base); finds them by a (folder, base) pair too.
+  struct ByLocation {
+    using is_transparent = void;
+    using Location = std::pair<const std::string&, const std::string&>;
+    static Location of(const Entry* e) { return {e->second.folder, e->second.base}; }
+    bool operator()(const Entry* a, const Entry* b) const { return of(a) < of(b); }
+    bool operator()(const Entry* a, const Location& b) const { return of(a) < b; }
+    bool operator()(const Location& a, const Entry* b) const { return a < of(b); }
+  };
+
   void apply(const std::string& entryId, const IdentityEntry& entry);
 
   std::filesystem::path file_;
   std::map<std::string, IdentityEntry> byId_;
-  std::map<std::pair<std::string, std::string>, std::string> byLocation_;
+  // The same entries by location: one index entry per message of the store, so it points into
+  // byId_ rather than holding copies of the names.
+  std::set<const Entry*, ByLocation> byLocation_;
 };
 
 // EntryIDs are the hex form of a message's identity base.

@@ -189,6 +189,19 @@ class Store {
 
   void setStepHook(std::function<void(SaveStep)> hook) { stepHook_ = std::move(hook); }
 
+  // How many entries the store keeps in memory about single messages. Each follows what the
+  // folders hold now (or is bounded), never the number of messages the program has handled: a
+  // watcher that runs for weeks must not grow with the mail it processed.
+  struct Retained {
+    std::size_t knownBases = 0;        // identities the watched folders hold
+    std::size_t seenBases = 0;         // the seen file's, of folders not watched now
+    std::size_t places = 0;            // where messages were last seen
+    std::size_t attachmentCounts = 0;  // per file name
+    std::size_t indexEntries = 0;      // the identity index (one per rewritten or moved message)
+    std::size_t changes = 0;           // kept for live views (bounded)
+  };
+  Retained retained() const;
+
   // Resolves what an interrupted rewrite left: a duplicate or a half-written new file.
   void recover();
 
@@ -210,6 +223,10 @@ class Store {
                                        const std::filesystem::path& skip) const;
   MessageFile carryFlags(const std::filesystem::path& written, const std::string& flags) const;
   void noteChange(const std::string& folder, FolderChange change);
+  // The message left the folder (removed, moved away, replaced by its rewrite): what was kept
+  // about it there goes too. forgetName: only its file name changed.
+  void forgetMessage(const std::string& folder, const MessageFile& file);
+  void forgetName(const MessageFile& file);
   void notifyAdded(const std::string& folder, const MessageFile& file);
   // A file that the folder's monitor saw completed; reported when its message is new.
   void arrived(const std::string& folder, const std::filesystem::path& path);
@@ -221,8 +238,9 @@ class Store {
   void queueArrival(const std::string& folder, const std::filesystem::path& path);
   // A message of ours about to land in the folder: no monitor event reports it.
   void knowOwn(const std::string& folder, const std::string& base);
-  // The seen file: read once, rewritten whole when a folder's watch begins, appended to (and
-  // synced) when reported messages' listeners are done.
+  // The seen file: read once, rewritten whole when a folder's watch begins or when what was
+  // appended since outgrows what it holds, appended to (and synced) when reported messages'
+  // listeners are done.
   void folderLost(const std::string& folder);
   void loadSeen();
   void rewriteSeen();
@@ -254,16 +272,24 @@ class Store {
   ParsedMessages parsed_;
   // identity base -> the files of that identity that one reading of a folder found together
   mutable std::map<std::string, std::set<std::filesystem::path>> twins_;
-  std::map<std::string, std::set<std::string>> watched_;  // folder -> known identity bases
+  // Watched folder -> the identity bases it holds or that were reported; a message that leaves
+  // through the store leaves it too. What is known here is in the seen file, or waits in
+  // reported_ for its listeners.
+  std::map<std::string, std::set<std::string>> watched_;
   std::map<std::string, std::unique_ptr<FolderMonitor>> monitors_;
   unsigned pollSource_ = 0;    // the GLib source of the regular poll, 0 when none
   unsigned unseenSource_ = 0;  // reports what came while nothing watched, 0 when none
-  std::map<std::string, std::set<std::string>> seenState_;  // folder -> identity bases seen
+  // The seen file's folders that are not watched (yet): kept to be written back. A folder's
+  // entry moves to watched_ when its watch begins.
+  std::map<std::string, std::set<std::string>> seenState_;
   bool seenLoaded_ = false;
+  std::size_t seenAppended_ = 0;   // lines appended to the seen file since it was last written
   std::set<std::string> lost_;     // watched folders found gone, reported once
   std::set<std::string> restart_;  // folders back again, whose monitor starts anew when idle
   unsigned restartSource_ = 0;
-  std::deque<std::pair<std::string, std::filesystem::path>> arrivals_;  // waiting for arrived()
+  // Folder and path waiting for arrived(); a burst of deliveries queues one for each file, so the
+  // path is kept as plain text.
+  std::deque<std::pair<std::string, std::string>> arrivals_;
   GSource* arrivalSource_ = nullptr;
   std::vector<std::function<void(const std::string&)>> lostListeners_;
   int reporting_ = 0;  // listeners running for reported messages (nested by their waits)

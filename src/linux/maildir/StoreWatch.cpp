@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* kSeenFile = "quillbox-watch-seen";
+// The seen file is written anew once more lines were appended than it holds, and this many.
+constexpr std::size_t kSeenCompactLines = 1024;
 
 // One line per seen message: folder, tab, identity base; a folder's line with an empty base says
 // the folder was watched before. Tabs, line ends and backslashes are escaped.
@@ -91,13 +94,18 @@ void Store::loadSeen() {
 }
 
 void Store::rewriteSeen() {
+  // Messages whose listeners still run are not seen yet: a kill now must report them again.
+  std::set<std::pair<std::string, std::string>> pending(reported_.begin(), reported_.end());
   std::string text;
-  for (const auto& [folder, bases] : seenState_) {
-    text += seenLine(folder, "");
-    for (const std::string& base : bases) text += seenLine(folder, base);
-  }
+  for (const auto* folders : {&watched_, &seenState_})
+    for (const auto& [folder, bases] : *folders) {
+      text += seenLine(folder, "");
+      for (const std::string& base : bases)
+        if (!pending.count({folder, base})) text += seenLine(folder, base);
+    }
   try {
     linux_::replaceAtomically(config_.path / kSeenFile, text);
+    seenAppended_ = 0;
   } catch (const std::exception&) {
     // A store that cannot keep the file (read-only) is watched all the same; what came while
     // nothing watched is then not found at the next start.
@@ -106,9 +114,17 @@ void Store::rewriteSeen() {
 
 void Store::flushSeen() {
   std::string text;
-  for (const auto& [folder, base] : reported_)
-    if (seenState_[folder].insert(base).second) text += seenLine(folder, base);
-  reported_.clear();
+  std::size_t lines = 0;
+  for (const auto& [folder, base] : reported_) {
+    // Gone again before its listeners were done (a rewrite replaced it): nothing to remember.
+    auto watched = watched_.find(folder);
+    if (watched == watched_.end() || !watched->second.count(base)) continue;
+    text += seenLine(folder, base);
+    ++lines;
+  }
+  // Let go of the room too: a burst of deliveries reported inside one listener's wait can have
+  // made it hold two entries for each mail.
+  std::vector<std::pair<std::string, std::string>>().swap(reported_);
   if (text.empty()) return;
   const fs::path file = config_.path / kSeenFile;
   int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -119,30 +135,34 @@ void Store::flushSeen() {
   } catch (const std::exception&) {
   }
   ::close(fd);
+  // Every processed mail appends a line, and one that was rewritten leaves a line of its old
+  // name behind: written anew from what is known now once that outgrows it, so that the file
+  // (and reading it at the next start) follows the folders' content.
+  seenAppended_ += lines;
+  std::size_t known = 0;
+  for (const auto* folders : {&watched_, &seenState_})
+    for (const auto& [folder, bases] : *folders) known += bases.size();
+  if (seenAppended_ > std::max<std::size_t>(kSeenCompactLines, known)) rewriteSeen();
 }
 
 void Store::watch(const std::string& folder) {
   if (watched_.count(folder)) return;
-  std::set<std::string>& known = watched_[folder];
+  std::set<std::string> known;
   for (const MessageFile& file : listMessages(folder)) known.insert(identityBase(file.base));
   loadSeen();
   auto seen = seenState_.find(folder);
-  if (seen == seenState_.end()) {
-    // Watched for the first time: what is there already is old mail.
-    seenState_[folder] = known;
-  } else {
-    std::set<std::string> stillThere;
+  if (seen != seenState_.end()) {
+    // Watched before: what it holds now and was not seen then came while nothing watched.
     bool unseen = false;
     for (auto it = known.begin(); it != known.end();) {
       if (seen->second.count(*it)) {
-        stillThere.insert(*it);
         ++it;
       } else {
-        it = known.erase(it);  // came while nothing watched: the next poll reports it
+        it = known.erase(it);  // the next poll reports it
         unseen = true;
       }
     }
-    seen->second = std::move(stillThere);
+    seenState_.erase(seen);
     if (unseen && unseenSource_ == 0)
       unseenSource_ = g_idle_add(
           [](gpointer self) -> gboolean {
@@ -153,6 +173,8 @@ void Store::watch(const std::string& folder) {
           },
           this);
   }
+  // Watched for the first time: what is there already is old mail.
+  watched_[folder] = std::move(known);
   rewriteSeen();
   monitors_[folder] = std::make_unique<FolderMonitor>(
       folderDir(folder), [this, folder](const fs::path& path) { queueArrival(folder, path); },
@@ -222,7 +244,7 @@ void Store::pollFolder(const std::string& folder, bool queued) {
 }
 
 void Store::queueArrival(const std::string& folder, const fs::path& path) {
-  arrivals_.emplace_back(folder, path);
+  arrivals_.emplace_back(folder, path.native());
   if (arrivalSource_) return;
   // A source that may run inside itself: a listener that waits (the delay before a mail is
   // processed) lets the next arrivals be reported meanwhile. The file monitor's own source
@@ -237,7 +259,7 @@ void Store::queueArrival(const std::string& folder, const fs::path& path) {
         if (!store->arrivals_.empty()) {
           auto [folder, path] = std::move(store->arrivals_.front());
           store->arrivals_.pop_front();
-          store->arrived(folder, path);
+          store->arrived(folder, fs::path(std::move(path)));
         }
         if (!store->arrivals_.empty()) return G_SOURCE_CONTINUE;
         if (store->arrivalSource_ == source) {
@@ -265,9 +287,33 @@ void Store::arrived(const std::string& folder, const fs::path& path) {
 void Store::knowOwn(const std::string& folder, const std::string& base) {
   auto watched = watched_.find(folder);
   if (watched == watched_.end()) return;
-  watched->second.insert(identityBase(base));
-  reported_.emplace_back(folder, identityBase(base));
+  std::string id = identityBase(base);
+  if (!watched->second.insert(id).second) return;
+  reported_.emplace_back(folder, std::move(id));
   if (reporting_ == 0) flushSeen();
+}
+
+void Store::forgetName(const MessageFile& file) {
+  attachmentCounts_.erase(file.path.filename().string());
+}
+
+void Store::forgetMessage(const std::string& folder, const MessageFile& file) {
+  forgetName(file);
+  const std::string id = identityBase(file.base);
+  if (auto places = seen_.find(folder); places != seen_.end()) places->second.erase(id);
+  // A file of that identity that turns up again later is an arrival.
+  if (auto watched = watched_.find(folder); watched != watched_.end()) watched->second.erase(id);
+}
+
+Store::Retained Store::retained() const {
+  Retained r;
+  for (const auto& [folder, bases] : watched_) r.knownBases += bases.size();
+  for (const auto& [folder, bases] : seenState_) r.seenBases += bases.size();
+  for (const auto& [folder, places] : seen_) r.places += places.size();
+  r.attachmentCounts = attachmentCounts_.size();
+  r.indexEntries = index_.size();
+  for (const auto& [folder, log] : changes_) r.changes += log.kept.size();
+  return r;
 }
 
 void Store::notifyAdded(const std::string& folder, const MessageFile& file) {
@@ -280,6 +326,9 @@ void Store::notifyAdded(const std::string& folder, const MessageFile& file) {
       if (--store.reporting_ == 0) store.flushSeen();
     }
   } reporting(*this);
+  // Where it is, for its listeners and for whoever looks it up by its EntryID later (a queue of
+  // arrivals): found without listing its folder again.
+  remember(folder, file);
   knowOwn(folder, file.base);
   for (auto& listener : addedListeners_) listener(folder, file);
 }

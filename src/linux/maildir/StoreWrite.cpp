@@ -89,6 +89,9 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   parsed_.forget(original.path);
   parsed_.forget(from.path);
   step(SaveStep::OriginalRemoved);
+  index_.settle(entryId);
+  forgetName(original);
+  forgetMessage(folder, from);
   // No sync for the unlink: if a crash loses it, the journal still names both files and the
   // next open removes the duplicate.
   MessageFile written =
@@ -198,6 +201,8 @@ MessageFile Store::move(const std::string& from, const MessageFile& file,
   syncDirectory(source.path.parent_path());
   parsed_.forget(file.path);
   parsed_.forget(source.path);
+  forgetName(file);
+  forgetMessage(from, source);
   noteChange(from, {file.base, {}});
   MessageFile moved = carryFlags(target, flags.value_or(source.flags));
   remember(to, moved);
@@ -228,6 +233,8 @@ MessageFile Store::setFlags(const std::string& folder, const MessageFile& file,
   syncDirectory(cur);
   parsed_.forget(file.path);
   parsed_.forget(source.path);
+  forgetName(file);
+  forgetName(source);
   MessageFile renamed = carryFlags(target, changed(left.value_or(source.flags)));
   noteChange(folder, {file.base, renamed.path.native()});
   remember(folder, renamed);
@@ -239,6 +246,8 @@ void Store::remove(const std::string& folder, const MessageFile& file) {
   // A file another program removed meanwhile is as removed as this call wants it.
   std::optional<std::string> removed = unlinkCurrent(file, {});
   parsed_.forget(file.path);
+  forgetMessage(folder, file);
+  index_.forget(folder, file.base);
   if (removed) syncDirectory(file.path.parent_path());
   noteChange(folder, {file.base, {}});
 }

@@ -132,5 +132,52 @@ TEST(MaildirWatch, APollAndTheMonitorReportAMailOnce) {
   EXPECT_EQ(w.settle(2), (std::vector<std::string>{kSentinel, "Windows line endings"}));
 }
 
+TEST(MaildirWatch, WhatTheStoreKeepsFollowsTheFolderNotTheMailsItHandled) {
+  Watched w;
+  // As the watcher does: each arrival rewritten (an attachment taken out), so that a new file
+  // replaces the delivered one.
+  w.items->Events().ItemAdd.connect([](Ref<ol::OutlookItem> item) {
+    auto mail = std::dynamic_pointer_cast<ol::MailItem>(item);
+    if (mail->Attachments()->Count() == 0) return;
+    mail->Attachments()->Item(1)->Delete();
+    mail->Save();
+  });
+  constexpr std::size_t kMails = 40;
+  std::string mail = mimeFixture("alternative-two-attachments.eml");
+  for (std::size_t i = 0; i < kMails; ++i) {
+    std::string name = std::to_string(i) + ".M" + std::to_string(i) + ".host";
+    writeFile(w.dir("tmp") / name, mail);
+    fs::rename(w.dir("tmp") / name, w.dir("new") / name);
+  }
+  ASSERT_EQ(w.settle(kMails + 1).size(), kMails + 1);
+  const std::size_t held = w.store.files().size();  // the rewritten mails and the sentinel
+  ASSERT_EQ(held, kMails + 1);
+  Store& store = *w.app->session()->defaultStore();
+  Store::Retained kept = store.retained();
+  EXPECT_EQ(kept.knownBases, held) << "the replaced originals are forgotten";
+  EXPECT_LE(kept.places, held);
+  EXPECT_LE(kept.attachmentCounts, held);
+  EXPECT_EQ(kept.indexEntries, kMails);
+
+  {
+    // The next start finds each mail seen, the rewritten ones under their new names.
+    auto again = w.store.open();
+    auto items = again->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+    std::vector<std::string> heard;
+    items->Events().ItemAdd.connect(
+        [&](Ref<ol::OutlookItem> item) { heard.push_back(item->Subject()); });
+    w.loop.waitUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(heard.empty());
+  }
+
+  // Removed through the object model: nothing is kept of them.
+  while (w.items->Count() > 0) w.items->Remove(1);
+  kept = store.retained();
+  EXPECT_EQ(kept.knownBases, 0u);
+  EXPECT_EQ(kept.places, 0u);
+  EXPECT_EQ(kept.attachmentCounts, 0u);
+  EXPECT_EQ(kept.indexEntries, 0u);
+}
+
 }  // namespace
 }  // namespace qb::maildir::test
