@@ -230,8 +230,12 @@ void Store::recover() {
   std::optional<FileLock> lock;
   try {
     lock.emplace(config_.path / kLockFile);
-  } catch (const PlatformError&) {
-    index_.load();  // a read-only store: nothing we could have left half-written
+  } catch (const PlatformError& error) {
+    // A store we may not write: nothing we could have left half-written. Any other failure
+    // (a failing disk, a full one) must not pass for that, or a save left half-done would be
+    // neither finished nor reported.
+    if (error.number() != ErrPermissionDenied) throw;
+    index_.load();
     return;
   }
   index_.load();  // after the lock: what another process finished while we waited
