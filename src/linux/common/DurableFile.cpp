@@ -150,12 +150,22 @@ namespace {
 void replace(const fs::path& target, const FileWriter& write, mode_t mode, bool sync) {
   const std::string what = "Cannot write " + target.string();
   const Temporary temporary = writeTemporaryBeside(target, write, mode, what, sync);
+  struct stat before {};
+  const bool existed = ::lstat(target.c_str(), &before) == 0;
   if (::rename(temporary.name.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temporary.name.c_str());
     throw errnoError(err, what);
   }
-  if (sync) syncDirectory(folderOf(target));
+  if (!sync) return;
+  try {
+    syncDirectory(folderOf(target));
+  } catch (...) {
+    // The rename may not last: a file that was not there is taken away again, so that the
+    // caller, who is told of the failure, finds no file it does not know of.
+    if (!existed) ::unlink(target.c_str());
+    throw;
+  }
 }
 
 }  // namespace
@@ -186,7 +196,12 @@ bool createAtomically(const fs::path& target, std::string_view bytes, mode_t mod
   if (outcome != RenameOutcome::Renamed) ::unlink(temporary.name.c_str());
   if (outcome == RenameOutcome::TargetExists) return false;
   if (outcome == RenameOutcome::SourceGone) throw errnoError(ENOENT, what);
-  syncDirectory(folderOf(target));
+  try {
+    syncDirectory(folderOf(target));
+  } catch (...) {
+    ::unlink(target.c_str());  // as in replace(): the caller is told it was not created
+    throw;
+  }
   return true;
 }
 
