@@ -203,6 +203,8 @@ struct Sweep {
 bool names(const std::string& said, Fault fault, const std::string& step, const fs::path& home) {
   for (const std::string& words : wordsOf(fault))
     if (said.find(words) != std::string::npos) return true;
+  // The relink names the mails it could not relink, not why.
+  if (said.find("not relinked, keeps its old links") != std::string::npos) return true;
   std::string path = step.substr(step.find(' ', step.find(' ') + 1) + 1);
   path = path.substr(0, path.find(' '));
   for (fs::path p = path; p.has_relative_path() && p != home; p = p.parent_path())
@@ -455,6 +457,12 @@ void checkRelinked(const fs::path& home, bool final, Tally& tally) {
         ++tally.leftovers;
       }
     }
+    // A mail is rewritten twice, its old links taken out and then the new ones put in; killed
+    // between the two, it holds no link until the relink runs again and puts in the new links
+    // its journal keeps.
+    if (!found && !final && linksOf(text).empty() &&
+        fs::exists(home / ".local/share/Korvex/Quillbox/Relink.journal"))
+      found = true;
     if (!found) {
       ADD_FAILURE() << "mail " << n << " links to no file with its document: " << file;
       ++tally.losses;

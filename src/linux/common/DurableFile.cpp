@@ -84,10 +84,25 @@ struct Temporary {
 };
 
 // Opens a fresh file in `folder` under a name no other process uses, never through a link, and
-// locks it; `lock` shares the lock, so that it outlives the descriptor returned.
+// locks it; `lock` shares the lock, so that it outlives the descriptor returned. Where the file
+// system can, the file is made without a name, locked and only then named, so that no cleaner
+// ever sees it unlocked; elsewhere it is locked right after its creation.
 Fd openTemporary(const fs::path& folder, mode_t mode, Temporary& temporary,
                  const std::string& what) {
   removeAbandoned(folder);
+  Fd unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (unnamed && ::flock(unnamed.get(), LOCK_EX) == 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      temporary.name = folder / temporaryName();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.name.c_str(), AT_SYMLINK_FOLLOW) ==
+          0) {
+        temporary.lock = Fd(::dup(unnamed.get()));
+        return unnamed;
+      }
+      if (errno != EEXIST) break;
+    }
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary.name = folder / temporaryName();
     Fd fd(

@@ -64,11 +64,22 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   } catch (const PlatformError&) {
     std::error_code ec;
     fs::remove(tmp, ec);
+    // Renamed in, but the folder's sync failed: the caller hears that the mail was not changed
+    // and takes back what it filed for the new version, so that version goes again while the
+    // original is there.
+    if (fs::exists(target, ec) && current(from)) fs::remove(target, ec);
     if (!fs::exists(target, ec)) index_.record(entryId, {folder, from.base, ""});
     throw;
   }
   // Gone meanwhile (another program deleted it): the new file keeps the mail, nothing is lost.
-  std::optional<std::string> flags = unlinkCurrent(from, target);
+  std::optional<std::string> flags;
+  try {
+    flags = unlinkCurrent(from, target);
+  } catch (const PlatformError&) {
+    // The new version lasts already and is the mail now: the journal still names both files,
+    // and the next open removes the original. Saying that the save failed would make the
+    // caller take back the files the new version links to.
+  }
   parsed_.forget(original.path);
   parsed_.forget(from.path);
   step(SaveStep::OriginalRemoved);
