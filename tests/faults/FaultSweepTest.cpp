@@ -232,8 +232,14 @@ std::vector<std::string> linesOf(const fs::path& file) {
 }
 
 // Whether the run did all of its work as a run without faults does: the checks after a second
-// run pass already. Their failures are caught here, not reported.
+// run pass already (after the next start). Their failures are caught here, not reported.
 bool doneWithoutFault(const Sweep& sweep, const fs::path& home) {
+  // What the store's journal leaves for the next start (the original of a mail whose new
+  // version lasts, when its removal failed) that start resolves, as the second run would.
+  if (fs::is_directory(home / "Mail")) {
+    QuillboxProcess next(home, {"--store", (home / "Mail").string(), "folders"}, "-next");
+    if (next.wait() != 0) return false;
+  }
   ::testing::TestPartResultArray failures;
   Tally scratch;
   {

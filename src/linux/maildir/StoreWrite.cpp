@@ -76,9 +76,14 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   try {
     flags = unlinkCurrent(from, target);
   } catch (const PlatformError&) {
-    // The new version lasts already and is the mail now: the journal still names both files,
-    // and the next open removes the original. Saying that the save failed would make the
-    // caller take back the files the new version links to.
+    // The original cannot go: the new version goes again, so that the mail is as it was and
+    // the caller, told of the failure, may take back what it filed for the new version. Only
+    // when that fails too is the new version the mail, and the next open removes the original.
+    std::error_code ec;
+    if (current(from) && fs::remove(target, ec)) {
+      index_.record(entryId, {folder, from.base, ""});
+      throw;
+    }
   }
   parsed_.forget(original.path);
   parsed_.forget(from.path);
