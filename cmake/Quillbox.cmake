@@ -42,11 +42,11 @@ function(quillbox_folder_files var)
   set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
-# quillbox_test(<target> SOURCES ... DEPS ...)
+# quillbox_test(<target> SOURCES ... DEPS ... [TIMEOUT seconds])
 # A GoogleTest executable; its cases are registered with CTest one by one. Tests find their
 # fixtures through QUILLBOX_TEST_DATA (tests/data) and the shared helpers in tests/support.
 function(quillbox_test name)
-  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(Q "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${Q_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${Q_DEPS} quillbox_test_support quillbox_options
@@ -55,6 +55,10 @@ function(quillbox_test name)
     QUILLBOX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     QUILLBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILLBOX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(properties ENVIRONMENT "${Q_ENVIRONMENT}")
+  if(Q_TIMEOUT)
+    set(properties TIMEOUT ${Q_TIMEOUT} ${properties})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "${Q_ENVIRONMENT}")
+                       PROPERTIES ${properties})
 endfunction()

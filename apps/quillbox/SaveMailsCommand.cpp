@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <stdexcept>
+#include <system_error>
 
 #include "DialogDriving.h"
 #include "engine/SwapOutRun.h"
@@ -29,8 +31,12 @@ void chooseFormat(Form& dialog, const std::string& format) {
 void chooseRoot(frmSwapOut& dialog, const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (!std::filesystem::is_directory(folder))
+  if (!std::filesystem::is_directory(folder)) {
+    // A full or failing disk is no mistake of the command line: said with its reason.
+    if (error && error != std::errc::not_a_directory && error != std::errc::file_exists)
+      throw std::runtime_error("Cannot create the folder " + folder + ": " + error.message());
     throw UsageError("--to names no folder that can be made: \"" + folder + "\"");
+  }
   std::string absolute = std::filesystem::absolute(folder).lexically_normal().string();
   if (absolute.back() != '/') absolute += '/';
   dialog.SavePage().ComboBoxSaveFolder.setText(absolute);
@@ -59,6 +65,14 @@ int RunSaveMailsCommand(const CommandLine& line, HostProgram& host, std::ostream
                                                              : "1");
   ctx.settings.set("SaveEmails", "Mode", page.OptionButtonMoveTo.value() ? "move" : "copy");
   ctx.settings.set("SaveEmails", "ComboBoxSaveFolder", page.Folder());
+  // The settings store lets a failed write pass; this run would then save by the stored options
+  // (another folder, another format) and report success.
+  if (ctx.settings.get("SaveEmails", "ComboBoxSaveFolder") != page.Folder() ||
+      ctx.settings.get("SaveEmails", "Mode") !=
+          (page.OptionButtonMoveTo.value() ? "move" : "copy")) {
+    for (const std::string& key : keys) ctx.settings.set("SaveEmails", key, stored[key]);
+    throw std::runtime_error("Cannot store the options of this run in the settings");
+  }
 
   const long reportsBefore = host.errorReports();
   // The saved files are copies (a move deletes each mail only after its copy lasts), so they are

@@ -208,16 +208,22 @@ void ReportMissingInfoFile(AddinContext& ctx) {
       MissingInfoFileReason(ctx) +
       ctx.state.text("Mehr Informationen anzeigen?", "Show more information?");
   if (MsgBox(ctx, prompt, vbYesNo + vbCritical) == vbYes) {
-    ctx.platform.shell.open(kInfoFileHelpPage);
+    // A help page that cannot be shown (no browser) is no failure of the mail.
+    try {
+      ctx.platform.shell.open(kInfoFileHelpPage);
+    } catch (const std::exception&) {
+    }
   }
   ctx.state.cancel = true;
 }
 
 // Writes the comment and the info file; false when the info file did not make it into the
-// mail (the run is then cancelled).
-bool WriteRecords(AddinContext& ctx, const Ref<ol::MailItem>& mail, int format) {
+// mail (the run is then cancelled). `stored` tells whether the mail was saved with its comment,
+// and so without the attachments that were filed.
+bool WriteRecords(AddinContext& ctx, const Ref<ol::MailItem>& mail, int format, bool& stored) {
   if (ctx.state.recordBuffer.empty()) return true;
-  if (InsertComment(ctx, mail, RecordBufferText(ctx.state), format) && !HasInfoFile(mail)) {
+  stored = InsertComment(ctx, mail, RecordBufferText(ctx.state), format);
+  if (stored && !HasInfoFile(mail)) {
     ReportMissingInfoFile(ctx);
     return false;
   }
@@ -238,11 +244,20 @@ void RestoreDefaultPrinter(AddinContext& ctx) {
 // the mail's name.
 bool FileAndSave(AddinContext& ctx, Walk& walk, int format, long& line, bool& changed) {
   MailFilings filings(ctx, ctx.state.entry);
+  bool stored = false;
   try {
     bool done = WalkAttachments(ctx, walk);
     if (done) {
       line = 130;
-      done = WriteRecords(ctx, walk.mail, format);
+      done = WriteRecords(ctx, walk.mail, format, stored);
+      if (!done) {
+        // Listed with the mail, so that the run ends as one with an error, not as one cancelled.
+        AddMailError(ctx, walk.mail,
+                     ctx.text("Die Infodatei \"Quillbox.txt\" konnte nicht erstellt werden: ",
+                              "The info file \"Quillbox.txt\" could not be created: ") +
+                         MissingInfoFileReason(ctx));
+        changed = stored;
+      }
     }
     if (done) {
       changed = !ctx.state.recordBuffer.empty();
@@ -256,6 +271,14 @@ bool FileAndSave(AddinContext& ctx, Walk& walk, int format, long& line, bool& ch
     filings.Keep();
     if (!done) return false;
   } catch (const std::exception& error) {
+    if (stored) {
+      // The mail is saved without the filed attachments and links to their files: taking the
+      // files back now would lose them.
+      filings.Keep();
+      AddMailError(ctx, walk.mail, error.what());
+      changed = true;
+      return false;
+    }
     filings.TakeBack();
     AddMailError(ctx, walk.mail,
                  std::string(error.what()) + "\r\n" +

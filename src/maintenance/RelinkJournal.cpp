@@ -100,11 +100,24 @@ void RelinkJournal::start(const std::string& oldFolder, const std::string& newFo
   recipient_ = recipient;
   moveFiles_ = moveFiles;
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
-  append(kMagic);
-  append("old\t" + escape(oldFolder));
-  append("new\t" + escape(newFolder));
-  append("recipient\t" + escape(recipient));
-  append(std::string("move\t") + (moveFiles ? "1" : "0"));
+  // The head is written beside the journal and renamed into place: a crash or a full disk
+  // leaves no journal or a whole one, never one that no run can read or finish.
+  const std::string fresh = path_ + ".new";
+  {
+    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+    out << kMagic << '\n'
+        << "old\t" << escape(oldFolder) << '\n'
+        << "new\t" << escape(newFolder) << '\n'
+        << "recipient\t" << escape(recipient) << '\n'
+        << "move\t" << (moveFiles ? "1" : "0") << '\n';
+    out.close();
+    std::error_code error;
+    if (out) std::filesystem::rename(fresh, path_, error);
+    if (!out || error) {
+      std::filesystem::remove(fresh, error);
+      throw std::runtime_error("Cannot write the relink journal " + path_ + ".");
+    }
+  }
 }
 
 void RelinkJournal::markMoved() {

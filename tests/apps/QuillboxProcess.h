@@ -45,19 +45,25 @@ class StartGate {
 // temporary folder and nothing else of the caller's environment but PATH and the locale. Its
 // outputs go to files named by `tag` (".out" + tag, ".err" + tag in the home folder), so that a
 // large output cannot block it on a full pipe. With a `gate` the program starts when the gate
-// opens.
+// opens. `moreEnv` adds variables ("NAME=value") to its environment.
 class QuillboxProcess {
  public:
   QuillboxProcess(const TempDir& home, const std::vector<std::string>& args,
-                  const std::string& tag = "", const StartGate* gate = nullptr)
+                  const std::string& tag = "", const StartGate* gate = nullptr,
+                  const std::vector<std::string>& moreEnv = {})
+      : QuillboxProcess(home.path(), args, tag, gate, moreEnv) {}
+  QuillboxProcess(const std::filesystem::path& home, const std::vector<std::string>& args,
+                  const std::string& tag = "", const StartGate* gate = nullptr,
+                  const std::vector<std::string>& moreEnv = {})
       : outFile_((home / (".out" + tag)).string()), errFile_((home / (".err" + tag)).string()) {
     const std::string program = std::string(QUILLBOX_BINARY_DIR) + "/apps/quillbox/quillbox";
-    std::vector<std::string> env = {"HOME=" + home.path().string(),
+    std::vector<std::string> env = {"HOME=" + home.string(),
                                     "XDG_CONFIG_HOME=" + (home / ".config").string(),
                                     "XDG_DATA_HOME=" + (home / ".local/share").string(),
                                     "XDG_DOCUMENTS_DIR=" + (home / "Documents").string(),
                                     "PATH=/usr/bin:/bin",
                                     "LANG=C.UTF-8"};
+    env.insert(env.end(), moreEnv.begin(), moreEnv.end());
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

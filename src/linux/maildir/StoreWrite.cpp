@@ -81,11 +81,27 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   } catch (const PlatformError&) {
     std::error_code ec;
     fs::remove(tmp, ec);
+    // Renamed in, but the folder's sync failed: the caller hears that the mail was not changed
+    // and takes back what it filed for the new version, so that version goes again while the
+    // original is there.
+    if (fs::exists(target, ec) && current(from)) fs::remove(target, ec);
     if (!fs::exists(target, ec)) index_.record(entryId, {folder, from.base, ""});
     throw;
   }
   // Gone meanwhile (another program deleted it): the new file keeps the mail, nothing is lost.
-  std::optional<std::string> flags = unlinkCurrent(from, target);
+  std::optional<std::string> flags;
+  try {
+    flags = unlinkCurrent(from, target);
+  } catch (const PlatformError&) {
+    // The original cannot go: the new version goes again, so that the mail is as it was and
+    // the caller, told of the failure, may take back what it filed for the new version. Only
+    // when that fails too is the new version the mail, and the next open removes the original.
+    std::error_code ec;
+    if (current(from) && fs::remove(target, ec)) {
+      index_.record(entryId, {folder, from.base, ""});
+      throw;
+    }
+  }
   parsed_.forget(original.path);
   parsed_.forget(from.path);
   step(SaveStep::OriginalRemoved);
@@ -256,8 +272,12 @@ void Store::recover() {
   std::optional<FileLock> lock;
   try {
     lock.emplace(config_.path / kLockFile);
-  } catch (const PlatformError&) {
-    index_.load();  // a read-only store: nothing we could have left half-written
+  } catch (const PlatformError& error) {
+    // A store we may not write: nothing we could have left half-written. Any other failure
+    // (a failing disk, a full one) must not pass for that, or a save left half-done would be
+    // neither finished nor reported.
+    if (error.number() != ErrPermissionDenied) throw;
+    index_.load();
     return;
   }
   index_.load();  // after the lock: what another process finished while we waited

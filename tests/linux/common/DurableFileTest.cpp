@@ -1,5 +1,7 @@
 #include "linux/common/DurableFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +114,27 @@ TEST(ReplaceAtomically, GivesTheModeAskedForUnderTheUmask) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat((dir / "shared").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// A writer killed part-way leaves its fresh file beside the target. The next writer into that
+// folder removes such files that no writer holds any more, and only those: not one that another
+// writer is filling now, nor a file of the user's that looks alike.
+TEST(ReplaceAtomically, RemovesTheFreshFilesOfKilledWriters) {
+  TempDir dir;
+  const fs::path abandoned = dir / ".~qb-0123456789abcdef.new";
+  const fs::path inUse = dir / ".~qb-fedcba9876543210.new";
+  writeFile(abandoned, "half of a file");
+  writeFile(inUse, "being written");
+  writeFile(dir / ".~qb-mine.new", "the user's");
+  writeFile(dir / "doc.pdf", "filed");
+  const int held = ::open(inUse.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  replaceAtomically(dir / "doc2.pdf", "another");
+  ::close(held);
+  EXPECT_EQ(namesIn(dir.path()),
+            (std::vector<std::string>{".~qb-fedcba9876543210.new", ".~qb-mine.new", "doc.pdf",
+                                      "doc2.pdf"}));
 }
 
 // On a full disk every way of writing says so (ErrDiskFull, "Disk full"), the file that was

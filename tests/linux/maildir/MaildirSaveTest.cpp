@@ -253,6 +253,32 @@ std::string stepName(const ::testing::TestParamInfo<int>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryStep, MaildirSaveCrash, ::testing::Range(0, kSaveStepCount),
                          stepName);
 
+// The lock that recovery takes cannot be opened for another reason than a lack of rights (a
+// failing disk; here a folder in its place): the store is refused with the reason, rather than
+// opened as if it were read-only with the save a crash left half-done neither finished nor
+// reported. Once the lock can be taken, the next open finishes the save.
+TEST(MaildirRecovery, ALockThatFailsRefusesTheStoreUntilTheSaveLeftIsFinished) {
+  TestStore store;
+  store.deliver(mimeFixture("alternative-two-attachments.eml"), kReportName, 1700000100);
+  {
+    auto app = store.open();
+    auto mail = firstMail(app);
+    app->session()->defaultStore()->setStepHook([](SaveStep s) {
+      if (s == SaveStep::TempWritten) throw Crash{};
+    });
+    mail->Attachments()->Item(2)->Delete();
+    EXPECT_THROW(mail->Save(), Crash);
+  }
+  const fs::path lock = store.root() / "quillbox-lock";
+  fs::remove(lock);
+  fs::create_directory(lock);
+  EXPECT_THROW(store.open(), PlatformError);
+  fs::remove(lock);
+  store.open();
+  EXPECT_TRUE(store.tmpEmpty());
+  EXPECT_EQ(store.files().size(), 1u);
+}
+
 // A sync program renames the original while a save is under way: after a step of the save it
 // changes the flags (as mbsync and Dovecot do) or moves the mail from new/ to cur/.
 struct SyncRename {
