@@ -44,6 +44,12 @@ struct Seen {
   bool clean;
 };
 
+std::string describe(const std::vector<MimeAttachment>& list) {
+  std::string out;
+  for (const MimeAttachment& a : list) out += "[" + a.mimeType + " \"" + a.fileName + "\"] ";
+  return out;
+}
+
 std::vector<Seen> attachmentsOf(const MimeMessage& message) {
   std::vector<Seen> out;
   const auto list = message.attachments();
@@ -60,20 +66,23 @@ bool same(const Seen& x, const Seen& y) {
 }
 
 // Where a removed leaf sits, asked of GMime directly: under a multipart the leaf is cut out;
-// the message's own part, or the signed content of a multipart/signed, is replaced by an empty
-// text part instead.
+// the message's own part, and the first part of a multipart/signed or multipart/related (the
+// signed content, the root), are replaced by an empty text part instead.
 struct Shape {
   bool multipart = false;
-  bool hasSigned = false;
+  bool holdsPlaces = false;
 };
 
-bool containsSigned(GMimeObject* object) {
+bool containsPlaceHolders(GMimeObject* object) {
   if (!object || !GMIME_IS_MULTIPART(object)) return false;
   GMimeContentType* type = g_mime_object_get_content_type(object);
-  if (type && g_mime_content_type_is_type(type, "multipart", "signed")) return true;
+  if (type && (g_mime_content_type_is_type(type, "multipart", "signed") ||
+               g_mime_content_type_is_type(type, "multipart", "related"))) {
+    return true;
+  }
   GMimeMultipart* multipart = GMIME_MULTIPART(object);
   for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-    if (containsSigned(g_mime_multipart_get_part(multipart, i))) return true;
+    if (containsPlaceHolders(g_mime_multipart_get_part(multipart, i))) return true;
   return false;
 }
 
@@ -85,7 +94,7 @@ Shape shapeOf(const std::string& bytes) {
   if (message) {
     GMimeObject* top = g_mime_message_get_mime_part(message);
     shape.multipart = top && GMIME_IS_MULTIPART(top);
-    shape.hasSigned = containsSigned(top);
+    shape.holdsPlaces = containsPlaceHolders(top);
     g_object_unref(message);
   }
   g_object_unref(parser);
@@ -114,7 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t index =
       (size * 31 + static_cast<unsigned char>(original.back())) % before.size();
   message.removeAttachment(index);
-  FUZZ_CHECK(message.attachmentCount() == before.size() - 1, "the attachment is still listed");
+  FUZZ_CHECK(message.attachmentCount() == before.size() - 1,
+             "removing attachment " + std::to_string(index) + " of " +
+                 describe(MimeMessage::parseBytes(original).attachments()) + "leaves " +
+                 describe(message.attachments()));
 
   qb::linux_::Fd fd(::memfd_create("fuzz-mime", MFD_CLOEXEC));
   FUZZ_CHECK(static_cast<bool>(fd), "memfd_create failed");
@@ -134,16 +146,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Shape shape = shapeOf(original);
   if (shape.multipart) {
-    // One stretch of the original cut out (or, for signed content, replaced by an empty text
-    // part's few bytes), every other byte where it was.
+    // One stretch of the original cut out (or, for a part that holds a place, replaced by an
+    // empty text part's few bytes), every other byte where it was.
     const std::size_t prefix =
         std::mismatch(written.begin(), written.end(), original.begin()).first - written.begin();
     const std::size_t suffix =
         std::mismatch(written.rbegin(), written.rend(), original.rbegin()).first - written.rbegin();
     const std::size_t kept = std::min(prefix + suffix, written.size());
-    const std::size_t allowed = shape.hasSigned ? 100 : 0;
+    const std::size_t allowed = shape.holdsPlaces ? 100 : 0;
     FUZZ_CHECK(written.size() - kept <= allowed, "bytes outside the removed part changed");
-    FUZZ_CHECK(shape.hasSigned || written.size() < original.size(),
+    FUZZ_CHECK(shape.holdsPlaces || written.size() < original.size(),
                "removing a part did not shorten the message");
   }
 

@@ -186,7 +186,15 @@ void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path&
 void MimeMessage::removeAttachment(std::size_t index) {
   impl_->beforeChange();
   Slot slot = impl_->attachmentAt(index);
-  if (slot.parent) {
+  // The first part of a multipart/signed is the signed content, that of a multipart/related
+  // its root: cut out, the next part would take its place (the signature showing as an
+  // attachment, a file becoming the body). Such a part becomes an empty text, as a lone part
+  // does.
+  const bool holdsAPlace = slot.parent &&
+                           g_mime_multipart_index_of(slot.parent, slot.object) == 0 &&
+                           (mime::isType(GMIME_OBJECT(slot.parent), "multipart", "signed") ||
+                            mime::isType(GMIME_OBJECT(slot.parent), "multipart", "related"));
+  if (slot.parent && !holdsAPlace) {
     g_mime_multipart_remove(slot.parent, slot.object);
   } else {
     impl_->replace(slot, Impl::newTextPart("plain", "").get());

@@ -232,6 +232,29 @@ TEST(MimeAttachments, RemoveTheOnlyPartOfASinglePartMessage) {
   EXPECT_THROW(message.removeAttachment(0), PlatformError);
 }
 
+// A signed mail whose signed content is itself the file: removing it must not bring the
+// signature forward as the mail's attachment.
+TEST(MimeAttachments, RemoveTheSignedContentOfASignedMessage) {
+  const std::string original =
+      "From: a@example.org\nSubject: signed file\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/signed; protocol=\"application/pkcs7-signature\"; "
+      "micalg=sha-256; boundary=\"s1\"\n\n"
+      "--s1\nContent-Type: application/pdf; name=\"a.pdf\"\n"
+      "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n"
+      "--s1\nContent-Type: application/pkcs7-signature; name=\"smime.p7s\"\n"
+      "Content-Transfer-Encoding: base64\n\nAAAA\n--s1--\n";
+  auto message = MimeMessage::parseBytes(original);
+  ASSERT_EQ(fileNames(message), std::vector<std::string>{"a.pdf"});
+  message.removeAttachment(0);
+  EXPECT_TRUE(message.attachments().empty());
+  const std::string written = serialise(message);
+  auto reread = MimeMessage::parseBytes(written);
+  EXPECT_TRUE(reread.attachments().empty());
+  EXPECT_EQ(reread.subject(), "signed file");
+  EXPECT_NE(written.find("--s1\nContent-Type: application/pkcs7-signature"), std::string::npos);
+  EXPECT_EQ(written.find("JVBERi0xLjQK"), std::string::npos);
+}
+
 TEST(MimeAttachments, AddAtPositionKeepsTheRestByteForByte) {
   TempDir dir;
   writeFile(dir / "Anhang für Jörg.txt", "hello\nworld\n");
