@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -14,14 +15,39 @@
 
 namespace {
 
-// Whether `after` is `before` with at most one stretch cut out.
-bool oneStretchCut(const std::string& before, const std::string& after) {
+// Line ends as the store writes a changed body's text: CR LF as LF.
+std::string unixLines(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+// Whether `after` is `before` with at most one stretch cut out (line ends aside).
+bool oneStretchCut(std::string before, std::string after) {
+  before = unixLines(before);
+  after = unixLines(after);
   if (after.size() > before.size()) return false;
   const std::size_t prefix =
       std::mismatch(after.begin(), after.end(), before.begin()).first - after.begin();
   const std::size_t suffix =
       std::mismatch(after.rbegin(), after.rend(), before.rbegin()).first - after.rbegin();
   return prefix + suffix >= after.size();
+}
+
+// The text with control bytes and bytes past ASCII shown as \xNN, for a failure's message.
+std::string visible(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\n' || (c >= 0x20 && c < 0x7F)) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -50,12 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string before = item->HTMLBody();
       qb::RemoveHTMLComment(env.ctx, item);
       FUZZ_CHECK(oneStretchCut(before, item->HTMLBody()),
-                 "removing the HTML comment changed more than the comment");
+                 "removing the HTML comment changed more than the comment:\n" + visible(before) +
+                     "\n=>\n" + visible(item->HTMLBody()));
     } else {
       const std::string before = item->Body();
       qb::RemoveTextComment(env.ctx, item);
       FUZZ_CHECK(oneStretchCut(before, item->Body()),
-                 "removing the text comment changed more than the comment");
+                 "removing the text comment changed more than the comment:\n" + visible(before) +
+                     "\n=>\n" + visible(item->Body()));
     }
     (void)qb::RemoveComment(env.ctx, item);
   }

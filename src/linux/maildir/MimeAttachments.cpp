@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "linux/common/DurableFile.h"
 #include "linux/common/Fd.h"
@@ -185,20 +187,35 @@ void MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path&
 
 void MimeMessage::removeAttachment(std::size_t index) {
   impl_->beforeChange();
-  Slot slot = impl_->attachmentAt(index);
-  // The first part of a multipart/signed is the signed content, that of a multipart/related
-  // its root: cut out, the next part would take its place (the signature showing as an
-  // attachment, a file becoming the body). Such a part becomes an empty text, as a lone part
-  // does.
-  const bool holdsAPlace = slot.parent &&
-                           g_mime_multipart_index_of(slot.parent, slot.object) == 0 &&
-                           (mime::isType(GMIME_OBJECT(slot.parent), "multipart", "signed") ||
-                            mime::isType(GMIME_OBJECT(slot.parent), "multipart", "related"));
-  if (slot.parent && !holdsAPlace) {
-    g_mime_multipart_remove(slot.parent, slot.object);
-  } else {
+  const Slot slot = impl_->attachmentAt(index);
+  std::vector<GMimeObject*> others;
+  for (const Slot& s : impl_->parts().attachments)
+    if (s.object != slot.object) others.push_back(s.object);
+  auto othersStay = [&] {
+    const auto& now = impl_->parts().attachments;
+    return std::equal(now.begin(), now.end(), others.begin(), others.end(),
+                      [](const Slot& s, GMimeObject* o) { return s.object == o; });
+  };
+  if (!slot.parent) {
     impl_->replace(slot, Impl::newTextPart("plain", "").get());
+    impl_->changed();
+    return;
   }
+  // Cut out. Where the part held a place that the next one then takes (the signed content of a
+  // multipart/signed, the root of a multipart/related), the signature would show as an
+  // attachment or a file become the body: such a part becomes an empty text instead, as a lone
+  // part does.
+  auto keep = GObjectRef<GMimeObject>::ref(slot.object);
+  const int at = g_mime_multipart_index_of(slot.parent, slot.object);
+  g_mime_multipart_remove(slot.parent, slot.object);
+  impl_->changed();
+  if (othersStay()) return;
+  g_mime_multipart_insert(slot.parent, at, keep.get());
+  impl_->replace(slot, Impl::newTextPart("plain", "").get());
+  impl_->changed();
+  if (othersStay()) return;
+  // Neither keeps the rest as it was: the part goes all the same.
+  auto text = GObjectRef<GMimeObject>::adopt(g_mime_multipart_remove_at(slot.parent, at));
   impl_->changed();
 }
 

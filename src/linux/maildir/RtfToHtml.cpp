@@ -357,14 +357,13 @@ std::size_t textEnd(const std::string& html, std::size_t from, const std::string
 }
 
 // That content as it may be written, whichever way the reader takes it: without a "<" it holds
-// no tag either way. Comment markers go (style sheets ignore them), every other "<" is escaped.
+// no tag either way. A comment's opening "<!--" goes (style sheets ignore it, and its "-->"),
+// every other "<" is escaped.
 std::string inertText(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text.compare(i, 4, "<!--") == 0) {
       i += 3;
-    } else if (text.compare(i, 3, "-->") == 0) {
-      i += 2;
     } else if (text[i] == '<') {
       out += "&lt;";
     } else {

@@ -195,7 +195,8 @@ TEST(RichTextBody, StripActiveContent) {
       {"<svg><style/><img src=x onerror=alert(1)></svg>",
        "<svg><style />&lt;img src=x onerror=alert(1)>&lt;/svg>"},
       {"<style><!-- p { color: red } --></style><title>1 < 2</title>",
-       "<style> p { color: red } </style><title>1 &lt; 2</title>"},
+       "<style> p { color: red } --></style><title>1 &lt; 2</title>"},
+      {"<xmp>-<!--->", "<xmp>-->"},
       // A quotation mark the sanitiser writes as "&quot;" reads the same the next time.
       {"<animate values='a:\"javascript:x\"'>", "<animate values=\"a:&quot;javascript:x&quot;\">"},
   };
