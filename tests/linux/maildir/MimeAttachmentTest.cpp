@@ -255,6 +255,36 @@ TEST(MimeAttachments, RemoveTheSignedContentOfASignedMessage) {
   EXPECT_EQ(written.find("JVBERi0xLjQK"), std::string::npos);
 }
 
+// The root of a multipart/related: where the related part is the body, cutting the root out
+// would make the next part the body; where it is not, the root is a file like the others.
+TEST(MimeAttachments, RemoveTheRootOfARelatedPartKeepsTheOthers) {
+  const std::string head = "From: a@example.org\nSubject: related\nMIME-Version: 1.0\n";
+  const std::string related =
+      "Content-Type: multipart/related; boundary=\"r1\"\n\n"
+      "--r1\nContent-Type: application/octet-stream\n\nroot\n"
+      "--r1\nContent-Type: text/plain\n\nnot the body\n"
+      "--r1\nContent-Type: image/png; name=\"a.png\"\n\npng\n--r1--\n";
+  const std::string inBody = head + related;
+  const std::string afterBody = head +
+                                "Content-Type: multipart/mixed; boundary=\"m1\"\n\n"
+                                "--m1\nContent-Type: text/plain\n\nthe body\n--m1\n" +
+                                related + "\n--m1--\n";
+  for (const std::string& bytes : {inBody, afterBody}) {
+    SCOPED_TRACE(bytes);
+    auto message = MimeMessage::parseBytes(bytes);
+    ASSERT_TRUE(message.reproducible());
+    auto before = message.attachments();
+    ASSERT_EQ(before.size(), 3u);
+    message.removeAttachment(0);
+    auto reread = MimeMessage::parseBytes(serialise(message));
+    auto after = reread.attachments();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].mimeType, "text/plain");
+    EXPECT_EQ(after[1].fileName, "a.png");
+    EXPECT_EQ(reread.attachmentSize(0), message.attachmentSize(0));
+  }
+}
+
 TEST(MimeAttachments, AddAtPositionKeepsTheRestByteForByte) {
   TempDir dir;
   writeFile(dir / "Anhang für Jörg.txt", "hello\nworld\n");
