@@ -2,6 +2,8 @@
 // and HTML, and RestoreTxt, which rebuilds the info file from it. Whatever the body: no crash,
 // and removing the comment cuts one stretch out of the body and changes nothing else. The
 // first byte chooses the body's form (even: plain text, odd: HTML), the rest is the body.
+#include <glib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +25,16 @@ std::string unixLines(const std::string& text) {
   return out;
 }
 
+// Whether the text is UTF-8 (NUL bytes aside). A body that is not loses its invalid bytes
+// whenever it is rewritten (GMime's text setter drops them), whatever the remover did.
+bool validUtf8(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
 // Whether `after` is `before` with at most one stretch cut out (line ends aside).
 bool oneStretchCut(std::string before, std::string after) {
+  if (!validUtf8(before)) return true;
   before = unixLines(before);
   after = unixLines(after);
   if (after.size() > before.size()) return false;

@@ -214,8 +214,15 @@ void MimeMessage::removeAttachment(std::size_t index) {
   impl_->replace(slot, Impl::newTextPart("plain", "").get());
   impl_->changed();
   if (othersStay()) return;
+  // Where an empty text would itself be an attachment (a body is there already), an empty
+  // multipart holds the place: it is neither body nor attachment.
+  auto empty = GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("mixed"));
+  auto text = GObjectRef<GMimeObject>::adopt(
+      g_mime_multipart_replace(slot.parent, at, GMIME_OBJECT(empty.get())));
+  impl_->changed();
+  if (othersStay()) return;
   // Neither keeps the rest as it was: the part goes all the same.
-  auto text = GObjectRef<GMimeObject>::adopt(g_mime_multipart_remove_at(slot.parent, at));
+  auto placeholder = GObjectRef<GMimeObject>::adopt(g_mime_multipart_remove_at(slot.parent, at));
   impl_->changed();
 }
 
