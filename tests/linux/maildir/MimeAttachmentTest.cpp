@@ -285,6 +285,26 @@ TEST(MimeAttachments, RemoveTheRootOfARelatedPartKeepsTheOthers) {
   }
 }
 
+// Inside the body's alternative, after its plain text: an empty text in the root's place would
+// be listed itself, so an empty multipart holds it.
+TEST(MimeAttachments, RemoveTheRootOfARelatedRenderingKeepsTheOthers) {
+  auto message = MimeMessage::parseBytes(
+      "From: a@example.org\nSubject: related\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/alternative; boundary=\"a1\"\n\n"
+      "--a1\nContent-Type: text/plain\n\nthe body\n"
+      "--a1\nContent-Type: multipart/related; boundary=\"r1\"\n\n"
+      "--r1\nContent-Type: image/png\n\npng\n"
+      "--r1\nContent-Type: text/html\n\n<p>not the body</p>\n--r1--\n\n--a1--\n");
+  ASSERT_TRUE(message.reproducible());
+  ASSERT_EQ(message.attachments().size(), 2u);
+  message.removeAttachment(0);
+  auto reread = MimeMessage::parseBytes(serialise(message));
+  EXPECT_TRUE(reread.reproducible());
+  ASSERT_EQ(reread.attachments().size(), 1u);
+  EXPECT_EQ(reread.attachments()[0].mimeType, "text/html");
+  EXPECT_EQ(reread.textBody(), "the body");
+}
+
 TEST(MimeAttachments, AddAtPositionKeepsTheRestByteForByte) {
   TempDir dir;
   writeFile(dir / "Anhang für Jörg.txt", "hello\nworld\n");
