@@ -7,6 +7,17 @@ if(QUILLBOX_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(quillbox_options INTERFACE -fsanitize=address,undefined)
 endif()
+# The fuzz build (clang only): every library gets libFuzzer's coverage instrumentation and the
+# sanitizers; fuzz/ links its targets with -fsanitize=fuzzer, which brings libFuzzer's main.
+if(QUILLBOX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUILLBOX_FUZZ needs clang (the fuzz preset sets it)")
+  endif()
+  target_compile_options(quillbox_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(quillbox_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # quillbox_library(<target> SOURCES ... [DEPS public deps...] [PRIVATE_DEPS ...])
 # One static library per source folder (two where a folder holds two levels); every target sees

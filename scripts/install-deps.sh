@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
+  clang libclang-rt-14-dev
   libgmime-3.0-dev libglib2.0-dev libsqlite3-dev libssl-dev libcups2-dev
   cups cups-client cups-bsd
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -17,17 +17,26 @@ constexpr std::size_t kBlockSize = kStreamBlockSize;
 
 // Block buffers let go of by readers, for the next reader: a fresh buffer of this size costs a
 // page fault per page when it is first filled.
-thread_local std::vector<std::vector<char>> spareBuffers;
+// A reader that outlives them (one held by a thread-local or static object, destroyed after
+// them as the thread or the program ends) frees its blocks itself: the flag has no destructor,
+// so it can still be read then.
+thread_local bool spareBuffersGone = false;
+struct SpareBuffers {
+  std::vector<std::vector<char>> list;
+  ~SpareBuffers() { spareBuffersGone = true; }
+};
+thread_local SpareBuffers spareBuffers;
 
 std::vector<char> takeBuffer() {
-  if (spareBuffers.empty()) return std::vector<char>(kBlockSize);
-  std::vector<char> b = std::move(spareBuffers.back());
-  spareBuffers.pop_back();
+  if (spareBuffersGone || spareBuffers.list.empty()) return std::vector<char>(kBlockSize);
+  std::vector<char> b = std::move(spareBuffers.list.back());
+  spareBuffers.list.pop_back();
   return b;
 }
 
 void giveBack(std::vector<char>& b) {
-  if (b.size() == kBlockSize && spareBuffers.size() < 8) spareBuffers.push_back(std::move(b));
+  if (!spareBuffersGone && b.size() == kBlockSize && spareBuffers.list.size() < 8)
+    spareBuffers.list.push_back(std::move(b));
   std::vector<char>().swap(b);
 }
 

@@ -123,6 +123,9 @@ std::string decodeUtf7(const std::string& utf7, bool lenient) {
   std::string out;
   for (std::size_t i = 0; i < utf7.size(); ++i) {
     if (utf7[i] != '&') {
+      // Modified UTF-7 is ASCII: raw 8-bit bytes are read only leniently, as UTF-8 that another
+      // program wrote.
+      if (!lenient && static_cast<unsigned char>(utf7[i]) >= 0x80) badName(utf7);
       out += utf7[i];
       continue;
     }

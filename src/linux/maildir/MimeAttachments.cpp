@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "linux/common/DeferredSync.h"
 #include "linux/common/DurableFile.h"
@@ -195,12 +197,42 @@ std::string MimeMessage::saveAttachment(std::size_t index, const std::filesystem
 
 void MimeMessage::removeAttachment(std::size_t index) {
   impl_->beforeChange();
-  Slot slot = impl_->attachmentAt(index);
-  if (slot.parent) {
-    g_mime_multipart_remove(slot.parent, slot.object);
-  } else {
+  const Slot slot = impl_->attachmentAt(index);
+  std::vector<GMimeObject*> others;
+  for (const Slot& s : impl_->parts().attachments)
+    if (s.object != slot.object) others.push_back(s.object);
+  auto othersStay = [&] {
+    const auto& now = impl_->parts().attachments;
+    return std::equal(now.begin(), now.end(), others.begin(), others.end(),
+                      [](const Slot& s, GMimeObject* o) { return s.object == o; });
+  };
+  if (!slot.parent) {
     impl_->replace(slot, Impl::newTextPart("plain", "").get());
+    impl_->changed();
+    return;
   }
+  // Cut out. Where the part held a place that the next one then takes (the signed content of a
+  // multipart/signed, the root of a multipart/related), the signature would show as an
+  // attachment or a file become the body: such a part becomes an empty text instead, as a lone
+  // part does.
+  auto keep = GObjectRef<GMimeObject>::ref(slot.object);
+  const int at = g_mime_multipart_index_of(slot.parent, slot.object);
+  g_mime_multipart_remove(slot.parent, slot.object);
+  impl_->changed();
+  if (othersStay()) return;
+  g_mime_multipart_insert(slot.parent, at, keep.get());
+  impl_->replace(slot, Impl::newTextPart("plain", "").get());
+  impl_->changed();
+  if (othersStay()) return;
+  // Where an empty text would itself be an attachment (a body is there already), an empty
+  // multipart holds the place: it is neither body nor attachment.
+  auto empty = GObjectRef<GMimeMultipart>::adopt(g_mime_multipart_new_with_subtype("mixed"));
+  auto text = GObjectRef<GMimeObject>::adopt(
+      g_mime_multipart_replace(slot.parent, at, GMIME_OBJECT(empty.get())));
+  impl_->changed();
+  if (othersStay()) return;
+  // Neither keeps the rest as it was: the part goes all the same.
+  auto placeholder = GObjectRef<GMimeObject>::adopt(g_mime_multipart_remove_at(slot.parent, at));
   impl_->changed();
 }
 

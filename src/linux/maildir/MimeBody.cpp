@@ -15,10 +15,33 @@ using mime::readAll;
 using mime::Slot;
 using mime::Structure;
 
+namespace {
+
+// GMime's setter reads a C string, which would end the text at its first NUL byte and lose the
+// rest; such a text (malformed mail holds one) goes in whole, as UTF-8 in the encoding that
+// carries it.
+void setText(GMimeTextPart* part, const std::string& text) {
+  if (text.find('\0') == std::string::npos) {
+    g_mime_text_part_set_text(part, text.c_str());
+    return;
+  }
+  g_mime_text_part_set_charset(part, "utf-8");
+  auto stream =
+      GObjectRef<GMimeStream>::adopt(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
+  auto content = GObjectRef<GMimeDataWrapper>::adopt(
+      g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(part), content.get());
+  g_mime_part_set_content_encoding(
+      GMIME_PART(part),
+      g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));
+}
+
+}  // namespace
+
 GObjectRef<GMimeObject> MimeMessage::Impl::newTextPart(const char* subtype,
                                                        const std::string& text) {
   auto part = GObjectRef<GMimeTextPart>::adopt(g_mime_text_part_new_with_subtype(subtype));
-  g_mime_text_part_set_text(part.get(), text.c_str());
+  setText(part.get(), text);
   return GObjectRef<GMimeObject>::ref(GMIME_OBJECT(part.get()));
 }
 
@@ -68,7 +91,7 @@ void MimeMessage::setTextBody(const std::string& text) {
     return;
   }
   if (slot.object && GMIME_IS_TEXT_PART(slot.object)) {
-    g_mime_text_part_set_text(GMIME_TEXT_PART(slot.object), text.c_str());
+    setText(GMIME_TEXT_PART(slot.object), text);
   } else {
     auto part = Impl::newTextPart("plain", text);
     Slot html = impl_->parts().html;
@@ -92,8 +115,8 @@ void MimeMessage::setHtmlBody(const std::string& html) {
                          s.html.parent &&
                          isType(GMIME_OBJECT(s.html.parent), "multipart", "alternative");
   if (sameAlternative && GMIME_IS_TEXT_PART(s.text.object) && GMIME_IS_TEXT_PART(s.html.object)) {
-    g_mime_text_part_set_text(GMIME_TEXT_PART(s.text.object), plain.c_str());
-    g_mime_text_part_set_text(GMIME_TEXT_PART(s.html.object), html.c_str());
+    setText(GMIME_TEXT_PART(s.text.object), plain);
+    setText(GMIME_TEXT_PART(s.html.object), html);
     impl_->dropRendering(s.richText);
     impl_->changed();
     return;
@@ -104,7 +127,7 @@ void MimeMessage::setHtmlBody(const std::string& html) {
                        s.text.parent == s.richText.parent && s.richText.parent &&
                        isType(GMIME_OBJECT(s.richText.parent), "multipart", "alternative");
     if (besidePlain) {
-      g_mime_text_part_set_text(GMIME_TEXT_PART(s.text.object), plain.c_str());
+      setText(GMIME_TEXT_PART(s.text.object), plain);
       impl_->replace(s.richText, Impl::newTextPart("html", html).get());
     } else {
       auto alternative =

@@ -40,6 +40,21 @@ std::optional<std::string> readAll(GMimeDataWrapper* content) {
 std::optional<std::string> decodedText(GMimeObject* object) {
   if (!object) return std::nullopt;
   if (GMIME_IS_TEXT_PART(object)) {
+    // GMime gives the text as a C string, which ends at a NUL byte: a text that holds one
+    // (malformed mail does) is converted here, so that nothing after it is lost.
+    std::optional<std::string> bytes = readAll(g_mime_part_get_content(GMIME_PART(object)));
+    if (bytes && bytes->find('\0') != std::string::npos) {
+      const char* charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(object));
+      if (!charset || g_ascii_strcasecmp(charset, "utf-8") == 0 ||
+          g_ascii_strcasecmp(charset, "us-ascii") == 0) {
+        return bytes;
+      }
+      gsize written = 0;
+      linux_::GCharPtr converted(
+          g_convert_with_fallback(bytes->data(), static_cast<gssize>(bytes->size()), "UTF-8",
+                                  charset, "?", nullptr, &written, nullptr));
+      return converted.get() ? std::string(converted.get(), written) : bytes;
+    }
     linux_::GCharPtr text(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
     if (text.get()) return std::string(text.get());
   }

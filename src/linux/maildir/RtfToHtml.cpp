@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -160,8 +161,26 @@ std::string schemeOf(const std::string& value) {
       i += 6;
       continue;
     }
-    if (value.compare(i, 5, "&tab;") == 0 || value.compare(i, 9, "&newline;") == 0) {
-      i += value[i + 1] == 't' ? 4 : 8;
+    // The references this sanitiser writes itself ("&quot;"), and the other markup ones: what a
+    // value holds reads the same before and after it was written out.
+    bool markup = false;
+    for (const auto& [name, c] : {std::pair<std::string_view, char>{"&quot;", '"'},
+                                  {"&apos;", '\''},
+                                  {"&amp;", '&'},
+                                  {"&lt;", '<'},
+                                  {"&gt;", '>'}}) {
+      if (value.compare(i, name.size(), name) == 0) {
+        decoded += c;
+        i += name.size() - 1;
+        markup = true;
+        break;
+      }
+    }
+    if (markup) continue;
+    // The references are "&Tab;" and "&NewLine;"; the lower-case spellings go as well.
+    if (g_ascii_strncasecmp(value.c_str() + i, "&tab;", 5) == 0 ||
+        g_ascii_strncasecmp(value.c_str() + i, "&newline;", 9) == 0) {
+      i += g_ascii_tolower(value[i + 1]) == 't' ? 4 : 8;
       continue;
     }
     decoded += value[i];
@@ -264,6 +283,18 @@ bool keeps(const Tag& tag, const Attribute& a) {
     if (name == url) return !activeUrl(a.value);
   }
   if (tag.name == "meta" && name == "content") return !activeUrl(a.value);
+  // An SVG animation sets the attribute it animates (an href too) to its "to", "from" and each
+  // of its "values".
+  if (name == "to" || name == "from") return !activeUrl(a.value);
+  if (name == "values") {
+    const std::string decoded = schemeOf(a.value);
+    for (std::size_t start = 0;;) {
+      const std::size_t semicolon = decoded.find(';', start);
+      if (activeUrl(decoded.substr(start, semicolon - start))) return false;
+      if (semicolon == std::string::npos) return true;
+      start = semicolon + 1;
+    }
+  }
   return true;
 }
 
@@ -300,6 +331,46 @@ std::string write(const Tag& tag) {
     if (tag.selfClosing) out += " /";
   }
   return out + ">";
+}
+
+// Elements whose content a browser reads as text up to their closing tag (style, xmp, title,
+// ...), and as markup when they stand inside <svg> or <math>; <plaintext> holds the rest of the
+// document.
+bool holdsText(const std::string& name) {
+  return name == "style" || name == "xmp" || name == "textarea" || name == "title" ||
+         name == "noscript" || name == "plaintext";
+}
+
+// Where such content ends: at "</name" followed by a space, "/" or ">", as a browser ends it.
+std::size_t textEnd(const std::string& html, std::size_t from, const std::string& name) {
+  if (name == "plaintext") return html.size();
+  for (std::size_t at = html.find("</", from); at != std::string::npos;
+       at = html.find("</", at + 2)) {
+    const std::size_t after = at + 2 + name.size();
+    if (after < html.size() &&
+        g_ascii_strncasecmp(html.c_str() + at + 2, name.c_str(), name.size()) == 0 &&
+        (isSpace(html[after]) || html[after] == '/' || html[after] == '>')) {
+      return at;
+    }
+  }
+  return html.size();
+}
+
+// That content as it may be written, whichever way the reader takes it: without a "<" it holds
+// no tag either way. A comment's opening "<!--" goes (style sheets ignore it, and its "-->"),
+// every other "<" is escaped.
+std::string inertText(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 4, "<!--") == 0) {
+      i += 3;
+    } else if (text[i] == '<') {
+      out += "&lt;";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 // Where the content of a dropped element ends: behind its closing tag, or the end of the text.
@@ -355,6 +426,11 @@ std::string stripActiveContent(const std::string& html) {
       continue;
     }
     out += write(tag);
+    if (!tag.closing && holdsText(tag.name)) {
+      const std::size_t end = textEnd(html, i, tag.name);
+      out += inertText(html.substr(i, end - i));
+      i = end;
+    }
   }
   return out;
 }

@@ -77,6 +77,22 @@ TEST_F(FileStreams, ReaderGivesTheFileAcrossBlockBoundaries) {
 
 // A substream reads exactly its range, never before its start or past its end, while another
 // substream over the same blocks reads elsewhere in between.
+// A reader that a thread-local object holds goes after the thread's spare blocks have gone,
+// as a reader in a static object goes after them at the program's end; it frees its blocks
+// itself (the sanitizer build sees any use of the spare blocks after they went).
+TEST_F(FileStreams, AReaderOutlivingTheThreadsSpareBlocksFreesItsOwn) {
+  std::string read;
+  std::thread([&] {
+    thread_local StreamRef kept;  // constructed before the spare blocks, so destroyed after them
+    kept = newFileReader(openForReading(file_));
+    read = readInPieces(kept.get(), kBlock);
+    releaseBlocks(kept.get());
+    g_mime_stream_reset(kept.get());
+    read = readInPieces(kept.get(), 100);
+  }).join();
+  EXPECT_EQ(read, bytes_);
+}
+
 TEST_F(FileStreams, SubstreamsKeepToTheirBounds) {
   StreamRef reader = newFileReader(openForReading(file_));
   const gint64 aStart = 100, aEnd = 2 * kBlock + 50, bStart = kBlock - 10, bEnd = kBlock + 10;

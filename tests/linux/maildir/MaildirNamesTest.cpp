@@ -34,8 +34,12 @@ INSTANTIATE_TEST_SUITE_P(Rfc3501, MailboxUtf7,
                                            Utf7Case{"日本語", "&ZeVnLIqe-"},
                                            Utf7Case{"Grüße😀", "Gr&APwA3w-e&2D3eAA-"}));
 
-TEST(MailboxUtf7, RejectsAnUnterminatedShift) {
-  EXPECT_THROW(decodeMailboxUtf7("Gel&APY"), PlatformError);
+TEST(MailboxUtf7, RejectsWhatIsNoModifiedUtf7) {
+  EXPECT_THROW(decodeMailboxUtf7("Gel&APY"), PlatformError);  // an unterminated shift
+  // Raw 8-bit bytes: only the lenient reader takes them (as UTF-8 another program wrote).
+  EXPECT_THROW(decodeMailboxUtf7("Entw\xC3\xBCrfe"), PlatformError);
+  EXPECT_THROW(decodeMailboxUtf7("&AMQ-r\xFF"), PlatformError);
+  EXPECT_EQ(decodeLevel("Entw\xC3\xBCrfe"), "Entwürfe");
 }
 
 // Names other programs wrote: decoded where they are valid modified UTF-7, taken as they are

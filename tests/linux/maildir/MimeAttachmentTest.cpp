@@ -232,6 +232,79 @@ TEST(MimeAttachments, RemoveTheOnlyPartOfASinglePartMessage) {
   EXPECT_THROW(message.removeAttachment(0), PlatformError);
 }
 
+// A signed mail whose signed content is itself the file: removing it must not bring the
+// signature forward as the mail's attachment.
+TEST(MimeAttachments, RemoveTheSignedContentOfASignedMessage) {
+  const std::string original =
+      "From: a@example.org\nSubject: signed file\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/signed; protocol=\"application/pkcs7-signature\"; "
+      "micalg=sha-256; boundary=\"s1\"\n\n"
+      "--s1\nContent-Type: application/pdf; name=\"a.pdf\"\n"
+      "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n"
+      "--s1\nContent-Type: application/pkcs7-signature; name=\"smime.p7s\"\n"
+      "Content-Transfer-Encoding: base64\n\nAAAA\n--s1--\n";
+  auto message = MimeMessage::parseBytes(original);
+  ASSERT_EQ(fileNames(message), std::vector<std::string>{"a.pdf"});
+  message.removeAttachment(0);
+  EXPECT_TRUE(message.attachments().empty());
+  const std::string written = serialise(message);
+  auto reread = MimeMessage::parseBytes(written);
+  EXPECT_TRUE(reread.attachments().empty());
+  EXPECT_EQ(reread.subject(), "signed file");
+  EXPECT_NE(written.find("--s1\nContent-Type: application/pkcs7-signature"), std::string::npos);
+  EXPECT_EQ(written.find("JVBERi0xLjQK"), std::string::npos);
+}
+
+// The root of a multipart/related: where the related part is the body, cutting the root out
+// would make the next part the body; where it is not, the root is a file like the others.
+TEST(MimeAttachments, RemoveTheRootOfARelatedPartKeepsTheOthers) {
+  const std::string head = "From: a@example.org\nSubject: related\nMIME-Version: 1.0\n";
+  const std::string related =
+      "Content-Type: multipart/related; boundary=\"r1\"\n\n"
+      "--r1\nContent-Type: application/octet-stream\n\nroot\n"
+      "--r1\nContent-Type: text/plain\n\nnot the body\n"
+      "--r1\nContent-Type: image/png; name=\"a.png\"\n\npng\n--r1--\n";
+  const std::string inBody = head + related;
+  const std::string afterBody = head +
+                                "Content-Type: multipart/mixed; boundary=\"m1\"\n\n"
+                                "--m1\nContent-Type: text/plain\n\nthe body\n--m1\n" +
+                                related + "\n--m1--\n";
+  for (const std::string& bytes : {inBody, afterBody}) {
+    SCOPED_TRACE(bytes);
+    auto message = MimeMessage::parseBytes(bytes);
+    ASSERT_TRUE(message.reproducible());
+    auto before = message.attachments();
+    ASSERT_EQ(before.size(), 3u);
+    message.removeAttachment(0);
+    auto reread = MimeMessage::parseBytes(serialise(message));
+    auto after = reread.attachments();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].mimeType, "text/plain");
+    EXPECT_EQ(after[1].fileName, "a.png");
+    EXPECT_EQ(reread.attachmentSize(0), message.attachmentSize(0));
+  }
+}
+
+// Inside the body's alternative, after its plain text: an empty text in the root's place would
+// be listed itself, so an empty multipart holds it.
+TEST(MimeAttachments, RemoveTheRootOfARelatedRenderingKeepsTheOthers) {
+  auto message = MimeMessage::parseBytes(
+      "From: a@example.org\nSubject: related\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/alternative; boundary=\"a1\"\n\n"
+      "--a1\nContent-Type: text/plain\n\nthe body\n"
+      "--a1\nContent-Type: multipart/related; boundary=\"r1\"\n\n"
+      "--r1\nContent-Type: image/png\n\npng\n"
+      "--r1\nContent-Type: text/html\n\n<p>not the body</p>\n--r1--\n\n--a1--\n");
+  ASSERT_TRUE(message.reproducible());
+  ASSERT_EQ(message.attachments().size(), 2u);
+  message.removeAttachment(0);
+  auto reread = MimeMessage::parseBytes(serialise(message));
+  EXPECT_TRUE(reread.reproducible());
+  ASSERT_EQ(reread.attachments().size(), 1u);
+  EXPECT_EQ(reread.attachments()[0].mimeType, "text/html");
+  EXPECT_EQ(reread.textBody(), "the body");
+}
+
 TEST(MimeAttachments, AddAtPositionKeepsTheRestByteForByte) {
   TempDir dir;
   writeFile(dir / "Anhang für Jörg.txt", "hello\nworld\n");

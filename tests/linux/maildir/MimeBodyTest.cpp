@@ -182,6 +182,18 @@ TEST(MimeBody, SetTextBodyReplacesOnlyThePlainPart) {
   EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
 }
 
+// A body that holds a NUL byte (malformed mail does) keeps what follows it when it is set.
+TEST(MimeBody, ABodyKeepsWhatFollowsANulByte) {
+  const std::string text("Vorher\0nachher\n", 15);
+  const std::string html("<p>Vorher\0nachher</p>", 21);
+  auto plain = MimeMessage::parseFile(fixture("plain.eml"));
+  plain.setTextBody(text);
+  EXPECT_EQ(MimeMessage::parseBytes(serialise(plain)).textBody(), text);
+  auto rich = MimeMessage::parseFile(fixture("alternative-two-attachments.eml"));
+  rich.setHtmlBody(html);
+  EXPECT_EQ(MimeMessage::parseBytes(serialise(rich)).htmlBody(), html);
+}
+
 TEST(MimeBody, NewMessageIsWritable) {
   TempDir dir;
   test::writeFile(dir / "a.pdf", "%PDF-1.4\n");

@@ -178,10 +178,32 @@ TEST(RichTextBody, StripActiveContent) {
       {"<!--[if IE]><script>alert(1)</script><![endif]-->t", "t"},
       {"<!DOCTYPE html><br/>1 < 2", "<!DOCTYPE html><br />1 &lt; 2"},
       {"<font face=\"Ar\" x=\">\">t</font>", "<font face=\"Ar\" x=\">\">t</font>"},
+      // The named references for a tab and a line break, as browsers spell them.
+      {"<a href=\"java&Tab;script:alert(1)\">x</a><a href=\"java&NewLine;script:x\">y</a>",
+       "<a>x</a><a>y</a>"},
+      // An SVG animation that would set a link to a script URL.
+      {"<svg><animate attributeName=href values=\"0;javascript:alert(1)\" to=\"javascript:x\" "
+       "from=\"https://x\"/></svg>",
+       "<svg><animate attributeName=\"href\" from=\"https://x\" /></svg>"},
+      // What a browser reads as the text of <style>, <title>, ... holds no tag, whether it is
+      // read as text (HTML) or as markup (inside <svg>): a closing tag inside an attribute
+      // must not end it, and a self-closed one must not open markup after it.
+      {"<style><a title=\"</style><script>alert(1)</script>\"></style>t",
+       "<style>&lt;a title=\"</style>\"></style>t"},
+      {"<xmp><p title=\"</XMP ><img src=x onerror=alert(1)>\"></xmp>",
+       "<xmp>&lt;p title=\"</xmp><img src=\"x\">\"></xmp>"},
+      {"<svg><style/><img src=x onerror=alert(1)></svg>",
+       "<svg><style />&lt;img src=x onerror=alert(1)>&lt;/svg>"},
+      {"<style><!-- p { color: red } --></style><title>1 < 2</title>",
+       "<style> p { color: red } --></style><title>1 &lt; 2</title>"},
+      {"<xmp>-<!--->", "<xmp>-->"},
+      // A quotation mark the sanitiser writes as "&quot;" reads the same the next time.
+      {"<animate values='a:\"javascript:x\"'>", "<animate values=\"a:&quot;javascript:x&quot;\">"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.html);
     EXPECT_EQ(stripActiveContent(row.html), row.expected);
+    EXPECT_EQ(stripActiveContent(row.expected), row.expected) << "a second pass changes it";
   }
 }
 
