@@ -20,9 +20,11 @@ struct DigestContextFree {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
+// Only a regular file has a digest: a path read from a mail may name a device or a pipe,
+// whose reading never ends or never begins.
 bool isFile(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string upperHex(const unsigned char* bytes, unsigned int length) {

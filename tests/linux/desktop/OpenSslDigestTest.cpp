@@ -83,6 +83,10 @@ TEST(OpenSslDigestTest, NoFileGivesEmptyText) {
   EXPECT_EQ(digest.md5OfFile((dir / "missing.bin").string()), "");
   EXPECT_EQ(digest.md5OfFile((dir / "folder").string()), "");
   EXPECT_EQ(digest.md5OfFile(""), "");
+  // A path a mail names may lead to a device or a pipe: neither may hang the reader.
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(digest.md5OfFile((dir / "pipe").string()), "");
+  EXPECT_EQ(digest.md5OfFile("/dev/zero"), "");
 }
 
 TEST(OpenSslDigestTest, UnreadableFileGivesEmptyText) {
