@@ -68,12 +68,10 @@ timed() {
     "$(grep -v '^ ' "$work/log" | tail -n 1)"
 }
 
-run() {
-  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_DOCUMENTS_DIR="$home/Documents" "$quillbox" --store "$maildir" "$@"
-}
+qb=(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+  XDG_DOCUMENTS_DIR="$home/Documents" "$quillbox" --store "$maildir")
 
 printf "%-26s %8s %8s %9s   %s\n" what mails seconds "peak MB" "output"
 rm -f "$maildir"/quillbox-summaries*
-timed "folders, no cache file" run folders
-for ((i = 1; i <= runs; ++i)); do timed "folders, warm" run folders; done
+timed "folders, no cache file" "${qb[@]}" folders
+for ((i = 1; i <= runs; ++i)); do timed "folders, warm" "${qb[@]}" folders; done
