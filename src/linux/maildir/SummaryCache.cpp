@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <ctime>
+
 #include "host/platform/Error.h"
 #include "linux/maildir/MimeMessage.h"
 
@@ -52,7 +54,8 @@ std::optional<FileMarks> FileMarks::of(const fs::path& file) {
                    ns(st.st_ctim)};
 }
 
-SummaryCache::SummaryCache(fs::path file) : file_(std::move(file)) {}
+SummaryCache::SummaryCache(fs::path file, std::chrono::nanoseconds settle)
+    : file_(std::move(file)), settle_(settle) {}
 
 SummaryCache::~SummaryCache() {
   flush();
@@ -195,6 +198,10 @@ MessageSummary SummaryCache::get(const fs::path& path, const std::string& base,
   MessageSummary summary = MessageSummary::of(*message, marks->size);
   // A file replaced while it was parsed may not be the content read: nothing is remembered.
   if (FileMarks::of(path) != marks) return summary;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  if (marks->ctimeNs > nowNs - settle_.count()) return summary;
   if (pending_.empty()) firstPending_ = std::chrono::steady_clock::now();
   pending_[base] = {*marks, summary};
   if (state_ != State::Off &&

@@ -59,7 +59,11 @@ struct FileMarks {
 // entries are written in batches.
 class SummaryCache {
  public:
-  explicit SummaryCache(std::filesystem::path file);
+  // A file changed less than `settle` ago is summarised but not remembered: the kernel's
+  // file times advance in ticks, so a second change within the same tick could leave every
+  // mark as it was.
+  explicit SummaryCache(std::filesystem::path file,
+                        std::chrono::nanoseconds settle = std::chrono::seconds(1));
   ~SummaryCache();
   SummaryCache(const SummaryCache&) = delete;
   SummaryCache& operator=(const SummaryCache&) = delete;
@@ -96,6 +100,7 @@ class SummaryCache {
   bool check(int rc);
 
   std::filesystem::path file_;
+  std::chrono::nanoseconds settle_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;

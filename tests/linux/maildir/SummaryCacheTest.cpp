@@ -46,6 +46,9 @@ StoreConfig configOf(const TestStore& store) {
   return config;
 }
 
+// The files of a test are all written within its second: remembered all the same.
+constexpr std::chrono::nanoseconds kRememberAtOnce{0};
+
 // Counts the parses a cache asks for.
 struct CountingParse {
   fs::path file;
@@ -70,7 +73,7 @@ TEST(SummaryCache, SurvivesARestartAndAnswersWithoutParsing) {
   const fs::path db = store.root() / "quillbox-summaries";
   int parses = 0;
   {
-    SummaryCache cache(db);
+    SummaryCache cache(db, kRememberAtOnce);
     MessageSummary first = summaryOf(cache, file, &parses);
     EXPECT_EQ(parses, 1);
     EXPECT_EQ(first.attachments, 1);
@@ -81,7 +84,7 @@ TEST(SummaryCache, SurvivesARestartAndAnswersWithoutParsing) {
     EXPECT_EQ(first.date, 1700000000);
     EXPECT_EQ(first.size, 2000);
   }
-  SummaryCache again(db);
+  SummaryCache again(db, kRememberAtOnce);
   MessageSummary second = summaryOf(again, file, &parses);
   EXPECT_EQ(parses, 0);
   EXPECT_EQ(second.attachments, 1);
@@ -125,17 +128,23 @@ TEST(SummaryCache, AMailChangedUnderItsNameIsReadFromItsFile) {
     SCOPED_TRACE(c.what);
     TestStore store;
     fs::path file = store.deliver(mailOfSize(true, "Old", 3000), "1.M1.host:2,S", 1700000000);
+    const fs::path db = store.root() / "quillbox-summaries";
     {
-      Store first(configOf(store), 1033);
-      ASSERT_EQ(first.attachmentCount(messageFileOf(file)), 1);
+      SummaryCache first(db, kRememberAtOnce);
+      ASSERT_EQ(summaryOf(first, file).attachments, 1);
     }
     c.change(file, mailOfSize(false, "New", 3000));
-    Store second(configOf(store), 1033);
-    EXPECT_EQ(second.attachmentCount(messageFileOf(file)), 0);
-    EXPECT_EQ(second.summary(messageFileOf(file)).subject, "New");
-    // And while the store is open: the next question sees the next change.
+    {
+      SummaryCache second(db, kRememberAtOnce);
+      EXPECT_EQ(summaryOf(second, file).attachments, 0);
+      EXPECT_EQ(summaryOf(second, file).subject, "New");
+    }
+    // In one store, a change in the same clock tick as the summary it follows.
+    Store third(configOf(store), 1033);
+    EXPECT_EQ(third.summary(messageFileOf(file)).subject, "New");
     c.change(file, mailOfSize(true, "Newer", 3000));
-    EXPECT_EQ(second.summary(messageFileOf(file)).subject, "Newer");
+    EXPECT_EQ(third.summary(messageFileOf(file)).subject, "Newer");
+    EXPECT_EQ(third.attachmentCount(messageFileOf(file)), 1);
   }
 }
 
@@ -176,14 +185,14 @@ TEST(SummaryCache, AMissingDamagedOrUnusableCacheFileCostsNoAnswer) {
     fs::path without = store.deliver(mailOfSize(false, "Without", 2000), "2.M2.host:2,S");
     const fs::path db = store.root() / "quillbox-summaries";
     {
-      Store first(configOf(store), 1033);
-      ASSERT_EQ(first.attachmentCount(messageFileOf(with)), 1);
-      ASSERT_EQ(first.attachmentCount(messageFileOf(without)), 0);
+      SummaryCache first(db, kRememberAtOnce);
+      ASSERT_EQ(summaryOf(first, with).attachments, 1);
+      ASSERT_EQ(summaryOf(first, without).attachments, 0);
     }
     c.damage(db);
     int parses = 0;
     {
-      SummaryCache cache(db);
+      SummaryCache cache(db, kRememberAtOnce);
       EXPECT_EQ(summaryOf(cache, with, &parses).attachments, 1);
       EXPECT_EQ(parses, 1);
       EXPECT_EQ(summaryOf(cache, without).attachments, 0);
@@ -191,7 +200,7 @@ TEST(SummaryCache, AMissingDamagedOrUnusableCacheFileCostsNoAnswer) {
       EXPECT_EQ(parses, 0) << "remembered in memory all the same";
       EXPECT_EQ(cache.usable(), c.rebuilt);
     }
-    SummaryCache after(db);
+    SummaryCache after(db, kRememberAtOnce);
     EXPECT_EQ(summaryOf(after, with, &parses).attachments, 1);
     EXPECT_EQ(parses, c.rebuilt ? 0 : 1);
 
@@ -209,8 +218,8 @@ TEST(SummaryCache, TwoStoresOnOneStoreAtOnce) {
                                   std::to_string(i) + ".M1.host:2,S"));
   const fs::path db = store.root() / "quillbox-summaries";
   {
-    SummaryCache one(db);
-    SummaryCache two(db);
+    SummaryCache one(db, kRememberAtOnce);
+    SummaryCache two(db, kRememberAtOnce);
     // Interleaved, each writing its entries while the other holds the file open.
     for (std::size_t i = 0; i < files.size(); ++i) {
       SummaryCache& cache = i % 2 == 0 ? one : two;
