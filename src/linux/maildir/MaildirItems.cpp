@@ -92,13 +92,12 @@ void MaildirItems::applySort() {
       property == "lastmodificationtime") {
     std::stable_sort(entries_.begin(), entries_.end(), byTime);
   } else if (property == "subject" || property == "sendername") {
-    // These read every message of the view once.
+    // From the messages' summaries: a mail that changed since its summary is read again.
     const bool bySubject = property == "subject";
     auto key = [&](const MessageFile& f) {
-      auto message = store_->parsedNow(f);
-      if (bySubject) return message->subject();
-      const auto from = message->from();
-      return from.name.empty() ? from.address : from.name;
+      MessageSummary summary = store_->summary(f);
+      if (bySubject) return summary.subject;
+      return summary.senderName.empty() ? summary.senderAddress : summary.senderName;
     };
     std::vector<std::pair<std::string, MessageFile>> keyed;
     for (MessageFile& f : entries_) keyed.push_back({key(f), f});
@@ -147,9 +146,9 @@ bool MaildirItems::matches(const MessageFile& file, const ItemFilter& filter) {
     case ItemFilter::WithAttachments:
       return store_->attachmentCount(file) > 0;
     case ItemFilter::Email1Equals:
-      return strcasecmp(store_->parsedNow(file)->from().address.c_str(), filter.value.c_str()) == 0;
+      return strcasecmp(store_->summary(file).senderAddress.c_str(), filter.value.c_str()) == 0;
     case ItemFilter::SubjectEquals:
-      return strcasecmp(store_->parsedNow(file)->subject().c_str(), filter.value.c_str()) == 0;
+      return strcasecmp(store_->summary(file).subject.c_str(), filter.value.c_str()) == 0;
   }
   return false;
 }

@@ -149,7 +149,10 @@ std::string MaildirMailItem::EntryID() {
 }
 
 std::string MaildirMailItem::MessageClass() {
-  return view().messageClass();
+  // Asked of every item a folder lists: the store's summary answers without a parse while the
+  // file is unchanged.
+  if (mime_ || !file_) return view().messageClass();
+  return readStored([this](const MessageFile& f) { return store_->summary(f).messageClass; });
 }
 std::string MaildirMailItem::Subject() {
   return view().subject();

@@ -81,7 +81,7 @@ Ref<ol::OutlookItem> Session::itemObject(Ref<Store> store, const std::string& fo
   if (folder == childMaildirName(kTopName, store->defaultFolderName(ol::olFolderContacts)))
     return std::make_shared<MaildirContactItem>(shared_from_this(), std::move(store), folder, file);
   auto mail = MaildirMailItem::open(shared_from_this(), std::move(store), folder, file);
-  // The item's kind comes from its content; the parse is kept by the item for later use.
+  // The item's kind comes from its content (its class, from the store's summary of it).
   if (MaildirMeetingItem::classOf(mail->MessageClass()) != 0)
     return std::make_shared<MaildirMeetingItem>(mail);
   return mail;

@@ -26,6 +26,9 @@ namespace {
 
 const char* kIndexFile = "quillbox-ids";
 const char* kStoreIdFile = "quillbox-store-id";
+// Beside the store's other files: a plain file in the root is no folder to Dovecot, mbsync or
+// offlineimap, and it goes where the store goes.
+const char* kSummaryFile = "quillbox-summaries";
 
 std::string randomHex() {
   std::random_device rd;
@@ -90,7 +93,10 @@ MessageFile messageFileOf(const fs::path& path) {
 }
 
 Store::Store(StoreConfig config, int languageId)
-    : config_(std::move(config)), languageId_(languageId), index_(config_.path / kIndexFile) {
+    : config_(std::move(config)),
+      languageId_(languageId),
+      index_(config_.path / kIndexFile),
+      summaries_(config_.path / kSummaryFile) {
   std::error_code ec;
   if (!fs::exists(config_.path, ec)) fs::create_directories(config_.path);
   if (!fs::is_directory(config_.path))
@@ -300,20 +306,18 @@ std::string Store::entryIdOf(const std::string& folder, const MessageFile& file)
 }
 
 int Store::attachmentCount(const MessageFile& file) {
-  auto cached = attachmentCounts_.find(file.path.filename().string());
-  if (cached != attachmentCounts_.end()) return cached->second;
-  int count = 0;
-  MessageFile now = file;
   try {
-    // A mail renamed by another program since its folder was listed is counted all the same.
-    count = following(now, [this](const MessageFile& f) {
-      return static_cast<int>(parsed(f.path)->attachmentCount());
-    });
+    return summary(file).attachments;
   } catch (const PlatformError&) {
-    return 0;  // vanished or unreadable: not counted, and not remembered
+    return 0;  // vanished or unreadable: not counted
   }
-  attachmentCounts_[now.path.filename().string()] = count;
-  return count;
+}
+
+MessageSummary Store::summary(const MessageFile& file) {
+  MessageFile now = file;
+  return following(now, [this](const MessageFile& f) {
+    return summaries_.get(f.path, f.base, [&]() { return parsed(f.path); });
+  });
 }
 
 std::shared_ptr<MimeMessage> Store::parsedNow(const MessageFile& file) {

@@ -19,6 +19,7 @@
 #include "linux/maildir/IdentityIndex.h"
 #include "linux/maildir/ParsedMessages.h"
 #include "linux/maildir/Profile.h"
+#include "linux/maildir/SummaryCache.h"
 
 namespace qb::maildir {
 
@@ -145,8 +146,12 @@ class Store {
                        const std::string& flags);
   void remove(const std::string& folder, const MessageFile& file);
 
-  // Attachments of the message (parsed once per file name; a Maildir file never changes).
+  // Attachments of the message, from its summary; 0 when it is gone or unreadable.
   int attachmentCount(const MessageFile& file);
+  // What a folder's readers ask of a message without changing it, from the store's summary
+  // cache while the file is the one summarised, else parsed from the file. Follows a rename by
+  // another program since the listing; throws PlatformError when the message is gone.
+  MessageSummary summary(const MessageFile& file);
   // The parsed message of a stored file, shared by all its readers; one that wants to change it
   // lets go of the shared one first (forgetParsed), so that nobody else sees unsaved changes.
   std::shared_ptr<MimeMessage> parsed(const std::filesystem::path& file) {
@@ -268,7 +273,7 @@ class Store {
   std::size_t keptChanges_ = 4096;
   std::vector<std::function<void(const std::string&, const MessageFile&)>> addedListeners_;
   std::function<void(SaveStep)> stepHook_;
-  std::map<std::string, int> attachmentCounts_;
+  SummaryCache summaries_;
   ParsedMessages parsed_;
   // identity base -> the files of that identity that one reading of a folder found together
   mutable std::map<std::string, std::set<std::filesystem::path>> twins_;
