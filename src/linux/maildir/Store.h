@@ -198,12 +198,11 @@ class Store {
   // folders hold now (or is bounded), never the number of messages the program has handled: a
   // watcher that runs for weeks must not grow with the mail it processed.
   struct Retained {
-    std::size_t knownBases = 0;        // identities the watched folders hold
-    std::size_t seenBases = 0;         // the seen file's, of folders not watched now
-    std::size_t places = 0;            // where messages were last seen
-    std::size_t attachmentCounts = 0;  // per file name
-    std::size_t indexEntries = 0;      // the identity index (one per rewritten or moved message)
-    std::size_t changes = 0;           // kept for live views (bounded)
+    std::size_t knownBases = 0;    // identities the watched folders hold
+    std::size_t seenBases = 0;     // the seen file's, of folders not watched now
+    std::size_t places = 0;        // where messages were last seen
+    std::size_t indexEntries = 0;  // the identity index (one per rewritten or moved message)
+    std::size_t changes = 0;       // kept for live views (bounded)
   };
   Retained retained() const;
 
@@ -229,9 +228,8 @@ class Store {
   MessageFile carryFlags(const std::filesystem::path& written, const std::string& flags) const;
   void noteChange(const std::string& folder, FolderChange change);
   // The message left the folder (removed, moved away, replaced by its rewrite): what was kept
-  // about it there goes too. forgetName: only its file name changed.
+  // about it there goes too.
   void forgetMessage(const std::string& folder, const MessageFile& file);
-  void forgetName(const MessageFile& file);
   void notifyAdded(const std::string& folder, const MessageFile& file);
   // A file that the folder's monitor saw completed; reported when its message is new.
   void arrived(const std::string& folder, const std::filesystem::path& path);

@@ -293,12 +293,7 @@ void Store::knowOwn(const std::string& folder, const std::string& base) {
   if (reporting_ == 0) flushSeen();
 }
 
-void Store::forgetName(const MessageFile& file) {
-  attachmentCounts_.erase(file.path.filename().string());
-}
-
 void Store::forgetMessage(const std::string& folder, const MessageFile& file) {
-  forgetName(file);
   const std::string id = identityBase(file.base);
   if (auto places = seen_.find(folder); places != seen_.end()) places->second.erase(id);
   // A file of that identity that turns up again later is an arrival.
@@ -310,7 +305,6 @@ Store::Retained Store::retained() const {
   for (const auto& [folder, bases] : watched_) r.knownBases += bases.size();
   for (const auto& [folder, bases] : seenState_) r.seenBases += bases.size();
   for (const auto& [folder, places] : seen_) r.places += places.size();
-  r.attachmentCounts = attachmentCounts_.size();
   r.indexEntries = index_.size();
   for (const auto& [folder, log] : changes_) r.changes += log.kept.size();
   return r;

@@ -106,7 +106,6 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   parsed_.forget(from.path);
   step(SaveStep::OriginalRemoved);
   index_.settle(entryId);
-  forgetName(original);
   forgetMessage(folder, from);
   // No sync for the unlink: if a crash loses it, the journal still names both files and the
   // next open removes the duplicate.
@@ -217,7 +216,6 @@ MessageFile Store::move(const std::string& from, const MessageFile& file,
   syncDirectory(source.path.parent_path());
   parsed_.forget(file.path);
   parsed_.forget(source.path);
-  forgetName(file);
   forgetMessage(from, source);
   noteChange(from, {file.base, {}});
   MessageFile moved = carryFlags(target, flags.value_or(source.flags));
@@ -249,8 +247,6 @@ MessageFile Store::setFlags(const std::string& folder, const MessageFile& file,
   syncDirectory(cur);
   parsed_.forget(file.path);
   parsed_.forget(source.path);
-  forgetName(file);
-  forgetName(source);
   MessageFile renamed = carryFlags(target, changed(left.value_or(source.flags)));
   noteChange(folder, {file.base, renamed.path.native()});
   remember(folder, renamed);

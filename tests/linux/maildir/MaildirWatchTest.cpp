@@ -156,7 +156,6 @@ TEST(MaildirWatch, WhatTheStoreKeepsFollowsTheFolderNotTheMailsItHandled) {
   Store::Retained kept = store.retained();
   EXPECT_EQ(kept.knownBases, held) << "the replaced originals are forgotten";
   EXPECT_LE(kept.places, held);
-  EXPECT_LE(kept.attachmentCounts, held);
   EXPECT_EQ(kept.indexEntries, kMails);
 
   {
@@ -175,7 +174,6 @@ TEST(MaildirWatch, WhatTheStoreKeepsFollowsTheFolderNotTheMailsItHandled) {
   kept = store.retained();
   EXPECT_EQ(kept.knownBases, 0u);
   EXPECT_EQ(kept.places, 0u);
-  EXPECT_EQ(kept.attachmentCounts, 0u);
   EXPECT_EQ(kept.indexEntries, 0u);
 }
 
