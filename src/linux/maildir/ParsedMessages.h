@@ -13,7 +13,7 @@ namespace qb::maildir {
 
 // The last few messages parsed from stored files, so that the many readers of one mail (its
 // item, the store-access view of it, the filters of a folder) parse it once. An entry is used
-// only while the file is still the one parsed (same inode, size and time), and a holder that
+// only while the file is still the one parsed (same inode, size and times), and a holder that
 // wants to change its message first takes it out with forget(), so that nobody reads changes
 // that were never saved.
 class ParsedMessages {
@@ -33,6 +33,7 @@ class ParsedMessages {
     ino_t inode = 0;
     off_t size = 0;
     struct timespec mtime {};
+    struct timespec ctime {};
     std::shared_ptr<MimeMessage> message;
   };
   std::size_t capacity_;

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "MaildirTestStore.h"
 #include "linux/maildir/SafeOutlookImpl.h"
@@ -55,6 +57,21 @@ TEST(SharedParse, AFileWrittenAgainUnderItsNameIsReadAgain) {
   const std::string after = inboxItem(app)->Subject();
   EXPECT_NE(after, before);
   EXPECT_EQ(inboxItem(app)->Attachments()->Count(), 1);
+}
+
+TEST(SharedParse, AFileChangedWithItsSizeAndTimeKeptIsReadAgain) {
+  TestStore store;
+  const std::string original = "From: a@example.org\nSubject: first\n\nbody\n";
+  auto file = store.deliver(original, "1.M1.host:2,S");
+  auto app = store.open();
+  ASSERT_EQ(inboxItem(app)->Subject(), "first");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  // The same size, the mtime put back: only the change time tells.
+  writeFile(file, "From: a@example.org\nSubject: other\n\nbody\n");
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(inboxItem(app)->Subject(), "other");
 }
 
 }  // namespace
