@@ -15,6 +15,7 @@ namespace qb {
 namespace {
 
 namespace fs = std::filesystem;
+using test::base64Decode;
 using test::QuillboxProcess;
 using test::readFile;
 using test::TempDir;
@@ -30,24 +31,6 @@ std::vector<fs::path> filesBelow(const fs::path& folder) {
   if (!fs::exists(folder)) return out;
   for (const auto& e : fs::recursive_directory_iterator(folder))
     if (e.is_regular_file()) out.push_back(e.path());
-  return out;
-}
-
-std::string base64Decode(const std::string& text) {
-  static const std::string kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  int bits = 0, value = 0;
-  for (char c : text) {
-    const auto at = kAlphabet.find(c);
-    if (at == std::string::npos) continue;
-    value = (value << 6) | static_cast<int>(at);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((value >> bits) & 0xff);
-    }
-  }
   return out;
 }
 

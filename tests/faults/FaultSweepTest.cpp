@@ -26,6 +26,7 @@ namespace qb {
 namespace {
 
 namespace fs = std::filesystem;
+using test::base64Decode;
 using test::QuillboxProcess;
 using test::readFile;
 using test::TempDir;
@@ -123,24 +124,6 @@ bool complete(const std::string& message) {
   std::smatch m;
   if (!std::regex_search(message, m, boundary)) return false;
   return message.find("--" + m[1].str() + "--") != std::string::npos;
-}
-
-std::string base64Decode(const std::string& text) {
-  static const std::string kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  int bits = 0, value = 0;
-  for (char c : text) {
-    const auto at = kAlphabet.find(c);
-    if (at == std::string::npos) continue;
-    value = (value << 6) | static_cast<int>(at);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((value >> bits) & 0xff);
-    }
-  }
-  return out;
 }
 
 // The paths the message links to: its info file "Quillbox.txt" (the third field of each line,

@@ -23,6 +23,25 @@ inline std::string base64(const std::string& bytes, const std::string& eol = "\r
   return out;
 }
 
+// The bytes of base64 text; what is no base64 digit (line breaks, padding) is passed over.
+inline std::string base64Decode(const std::string& text) {
+  static const std::string digits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  int bits = 0, value = 0;
+  for (char c : text) {
+    const auto at = digits.find(c);
+    if (at == std::string::npos) continue;
+    value = (value << 6) | static_cast<int>(at);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((value >> bits) & 0xff);
+    }
+  }
+  return out;
+}
+
 // One attachment of a test mail: a part of the multipart/mixed body after the text.
 struct TestAttachment {
   std::string name;   // Content-Type's name and Content-Disposition's filename; "" for neither
