@@ -1,12 +1,12 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "linux/common/FileStamp.h"
 
 namespace qb::linux_ {
 
@@ -25,11 +25,7 @@ class WrittenDigests {
 
  private:
   struct Entry {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    timespec modified;
-    timespec changed;
+    FileStamp stamp;
     std::string md5;
   };
   static constexpr std::size_t kKept = 64;

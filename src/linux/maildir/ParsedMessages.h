@@ -1,12 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <ctime>
 #include <filesystem>
 #include <list>
 #include <memory>
 
+#include "linux/common/FileStamp.h"
 #include "linux/maildir/MimeMessage.h"
 
 namespace qb::maildir {
@@ -29,11 +27,7 @@ class ParsedMessages {
  private:
   struct Entry {
     std::filesystem::path file;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    struct timespec mtime {};
-    struct timespec ctime {};
+    linux_::FileStamp stamp;
     std::shared_ptr<MimeMessage> message;
   };
   std::size_t capacity_;
