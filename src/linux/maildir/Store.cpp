@@ -104,6 +104,7 @@ Store::Store(StoreConfig config, int languageId)
   makeMaildirDirs(config_.path);
   storeId_ = readStoreId(config_.path);
   recover();
+  summaries_.pruneWith([this] { return liveBases(); });
 }
 
 void Store::step(SaveStep s) const {
@@ -318,6 +319,20 @@ MessageSummary Store::summary(const MessageFile& file) {
   return following(now, [this](const MessageFile& f) {
     return summaries_.get(f.path, f.base, [&]() { return parsed(f.path); });
   });
+}
+
+std::optional<std::unordered_set<std::string>> Store::liveBases() const {
+  std::unordered_set<std::string> bases;
+  for (const std::string& folder : allFolders())
+    for (const char* sub : {"new", "cur"}) {
+      std::error_code ec;
+      fs::directory_iterator it(folderDir(folder) / sub, ec);
+      if (ec == std::errc::no_such_file_or_directory) continue;
+      for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        bases.insert(MaildirFileName::parse(it->path().filename().string()).base);
+      if (ec) return std::nullopt;  // a folder not read whole keeps every entry
+    }
+  return bases;
 }
 
 std::shared_ptr<MimeMessage> Store::parsedNow(const MessageFile& file) {

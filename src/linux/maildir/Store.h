@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/platform/Error.h"
@@ -152,6 +153,9 @@ class Store {
   // cache while the file is the one summarised, else parsed from the file. Follows a rename by
   // another program since the listing; throws PlatformError when the message is gone.
   MessageSummary summary(const MessageFile& file);
+  // The base names of every message file in the store now (for the summary cache's sweep);
+  // nullopt when a folder could not be read whole.
+  std::optional<std::unordered_set<std::string>> liveBases() const;
   // The parsed message of a stored file, shared by all its readers; one that wants to change it
   // lets go of the shared one first (forgetParsed), so that nobody else sees unsaved changes.
   std::shared_ptr<MimeMessage> parsed(const std::filesystem::path& file) {

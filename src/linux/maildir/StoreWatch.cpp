@@ -298,6 +298,7 @@ void Store::forgetMessage(const std::string& folder, const MessageFile& file) {
   if (auto places = seen_.find(folder); places != seen_.end()) places->second.erase(id);
   // A file of that identity that turns up again later is an arrival.
   if (auto watched = watched_.find(folder); watched != watched_.end()) watched->second.erase(id);
+  summaries_.forget(file.base);
 }
 
 Store::Retained Store::retained() const {

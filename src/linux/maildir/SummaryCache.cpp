@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <vector>
 
 #include "host/platform/Error.h"
 #include "linux/maildir/MimeMessage.h"
@@ -54,8 +55,9 @@ std::optional<FileMarks> FileMarks::of(const fs::path& file) {
                    ns(st.st_ctim)};
 }
 
-SummaryCache::SummaryCache(fs::path file, std::chrono::nanoseconds settle)
-    : file_(std::move(file)), settle_(settle) {}
+SummaryCache::SummaryCache(fs::path file, std::chrono::nanoseconds settle,
+                           std::chrono::seconds pruneInterval)
+    : file_(std::move(file)), settle_(settle), pruneInterval_(pruneInterval) {}
 
 SummaryCache::~SummaryCache() {
   flush();
@@ -77,7 +79,8 @@ bool SummaryCache::check(int rc) {
 void SummaryCache::close() {
   sqlite3_finalize(select_);
   sqlite3_finalize(insert_);
-  select_ = insert_ = nullptr;
+  sqlite3_finalize(delete_);
+  select_ = insert_ = delete_ = nullptr;
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   if (state_ == State::Open) state_ = State::Closed;
@@ -101,8 +104,10 @@ bool SummaryCache::open() {
     // this process goes on without it.
     close();
     state_ = State::Off;
+    return false;
   }
-  return opened;
+  pruneIfDue();
+  return state_ == State::Open;
 }
 
 bool SummaryCache::openOnce() {
@@ -147,6 +152,10 @@ bool SummaryCache::openOnce() {
     }
     if (!exec("COMMIT")) return false;
   }
+  // When entries of vanished messages were last dropped (added to files made before it was).
+  if (!exec("CREATE TABLE IF NOT EXISTS sweeps (name TEXT PRIMARY KEY, at INTEGER NOT NULL)"
+            " WITHOUT ROWID"))
+    return false;
   return check(sqlite3_prepare_v2(
              db_,
              "SELECT inode, size, mtime_ns, ctime_ns, attachments, class, subject,"
@@ -156,7 +165,66 @@ bool SummaryCache::openOnce() {
          check(sqlite3_prepare_v2(db_,
                                   "INSERT OR REPLACE INTO summaries VALUES"
                                   " (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
-                                  -1, &insert_, nullptr));
+                                  -1, &insert_, nullptr)) &&
+         check(sqlite3_prepare_v2(db_, "DELETE FROM summaries WHERE base = ?1", -1, &delete_,
+                                  nullptr));
+}
+
+void SummaryCache::pruneIfDue() {
+  if (!live_) return;
+  auto exec = [this](const char* sql) {
+    return state_ == State::Open && check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
+  };
+  // Seconds since the epoch of the last sweep; 0 when none is on record, nullopt on a failure.
+  auto lastSweep = [this]() -> std::optional<std::int64_t> {
+    sqlite3_stmt* statement = nullptr;
+    if (!check(sqlite3_prepare_v2(db_, "SELECT at FROM sweeps WHERE name = 'vanished'", -1,
+                                  &statement, nullptr)))
+      return std::nullopt;
+    int rc = sqlite3_step(statement);
+    std::int64_t at = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    if (!check(rc)) return std::nullopt;
+    return at;
+  };
+  const std::int64_t now = std::time(nullptr);
+  const std::int64_t interval = pruneInterval_.count();
+  // A clock put back makes the last sweep lie in the future: swept again rather than never.
+  auto due = [&](std::int64_t at) { return at == 0 || at > now || now - at >= interval; };
+  auto last = lastSweep();
+  if (!last || !due(*last)) return;
+  // Under the write lock, so that two processes opening the file at once sweep it once.
+  if (!exec("BEGIN IMMEDIATE")) return;
+  last = lastSweep();
+  if (!last || !due(*last)) {
+    exec("ROLLBACK");
+    return;
+  }
+  std::vector<std::string> vanished;
+  bool swept = true;
+  if (*last != 0) {
+    // A file never swept is as old as its first entries: only its date is noted.
+    std::optional<std::unordered_set<std::string>> live = live_();
+    sqlite3_stmt* statement = nullptr;
+    swept = live &&
+            check(sqlite3_prepare_v2(db_, "SELECT base FROM summaries", -1, &statement, nullptr));
+    int rc = SQLITE_DONE;
+    while (swept && (rc = sqlite3_step(statement)) == SQLITE_ROW)
+      if (std::string base = columnText(statement, 0); !live->count(base))
+        vanished.push_back(std::move(base));
+    sqlite3_finalize(statement);
+    swept = swept && check(rc);
+  }
+  for (auto it = vanished.begin(); swept && it != vanished.end(); ++it) {
+    bindText(delete_, 1, *it);
+    int rc = sqlite3_step(delete_);
+    sqlite3_reset(delete_);
+    swept = check(rc);
+  }
+  const std::string noted =
+      "INSERT OR REPLACE INTO sweeps VALUES ('vanished', " + std::to_string(now) + ")";
+  if (swept && exec(noted.c_str()) && exec("COMMIT")) return;
+  if (state_ == State::Open) exec("ROLLBACK");
 }
 
 std::optional<MessageSummary> SummaryCache::lookup(const std::string& base,
@@ -202,7 +270,7 @@ MessageSummary SummaryCache::get(const fs::path& path, const std::string& base,
   ::clock_gettime(CLOCK_REALTIME, &now);
   const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
   if (marks->ctimeNs > nowNs - settle_.count()) return summary;
-  if (pending_.empty()) firstPending_ = std::chrono::steady_clock::now();
+  if (pending_.empty() && retired_.empty()) firstPending_ = std::chrono::steady_clock::now();
   pending_[base] = {*marks, summary};
   if (state_ != State::Off &&
       (pending_.size() >= kBatch || std::chrono::steady_clock::now() - firstPending_ > kFlushAfter))
@@ -210,10 +278,28 @@ MessageSummary SummaryCache::get(const fs::path& path, const std::string& base,
   return summary;
 }
 
+void SummaryCache::forget(const std::string& base) {
+  pending_.erase(base);
+  if (state_ == State::Off) return;
+  if (pending_.empty() && retired_.empty()) firstPending_ = std::chrono::steady_clock::now();
+  retired_.insert(base);
+  if (retired_.size() >= kBatch || std::chrono::steady_clock::now() - firstPending_ > kFlushAfter)
+    flush();
+}
+
 void SummaryCache::flush() {
   // Without a cache file the entries stay in memory for this process.
-  if (pending_.empty() || !open()) return;
+  if ((pending_.empty() && retired_.empty()) || !open()) {
+    if (state_ == State::Off) retired_.clear();
+    return;
+  }
   bool written = check(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+  for (auto it = retired_.begin(); written && it != retired_.end(); ++it) {
+    bindText(delete_, 1, *it);
+    int rc = sqlite3_step(delete_);
+    sqlite3_reset(delete_);
+    written = check(rc);
+  }
   for (auto it = pending_.begin(); written && it != pending_.end(); ++it) {
     const auto& [base, entry] = *it;
     bindText(insert_, 1, base);
@@ -241,6 +327,7 @@ void SummaryCache::flush() {
   // Locked by another process too long, or written: either way not kept in memory any longer
   // (while the cache is off they stay, as nothing else would remember them).
   if (state_ != State::Off) pending_.clear();
+  retired_.clear();
 }
 
 }  // namespace qb::maildir

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -63,7 +64,8 @@ class SummaryCache {
   // file times advance in ticks, so a second change within the same tick could leave every
   // mark as it was.
   explicit SummaryCache(std::filesystem::path file,
-                        std::chrono::nanoseconds settle = std::chrono::seconds(1));
+                        std::chrono::nanoseconds settle = std::chrono::seconds(1),
+                        std::chrono::seconds pruneInterval = kPruneInterval);
   ~SummaryCache();
   SummaryCache(const SummaryCache&) = delete;
   SummaryCache& operator=(const SummaryCache&) = delete;
@@ -75,6 +77,17 @@ class SummaryCache {
                      const std::function<std::shared_ptr<MimeMessage>()>& parse);
   // Writes the entries made since the last write.
   void flush();
+  // The message under `base` left the store through this process (rewritten under a new name,
+  // removed, moved away): its entry goes with the next write.
+  void forget(const std::string& base);
+
+  // What the store holds now, by base name; nullopt when it could not be read whole.
+  using LiveBases = std::function<std::optional<std::unordered_set<std::string>>()>;
+  // Entries of messages that other programs removed or renamed are dropped now and then: on
+  // opening the file, when its last sweep is more than the prune interval old (a week), by
+  // whichever process opens it first after that. A file's first sweep comes an interval after
+  // it was made.
+  void pruneWith(LiveBases live) { live_ = std::move(live); }
 
   const std::filesystem::path& file() const { return file_; }
   // False once the cache file could not be opened or written: summaries then come from the files.
@@ -83,6 +96,7 @@ class SummaryCache {
   static constexpr int kSchemaVersion = 1;
   static constexpr int kBusyTimeoutMs = 5000;
   static constexpr std::size_t kBatch = 1000;
+  static constexpr std::chrono::seconds kPruneInterval{7 * 24 * 3600};
 
  private:
   enum class State { Closed, Open, Off };
@@ -96,18 +110,23 @@ class SummaryCache {
   // The file is damaged: it is removed, so that the next open starts it again.
   void discard();
   std::optional<MessageSummary> lookup(const std::string& base, const FileMarks& marks);
+  void pruneIfDue();
   // The outcome of an SQLite call: false (and the cache closed or off) on a failure.
   bool check(int rc);
 
   std::filesystem::path file_;
   std::chrono::nanoseconds settle_;
+  std::chrono::seconds pruneInterval_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
   State state_ = State::Closed;
   int reopened_ = 0;
   std::unordered_map<std::string, Pending> pending_;  // base -> entry not yet written
+  std::unordered_set<std::string> retired_;           // bases whose entries go with the next write
   std::chrono::steady_clock::time_point firstPending_;
+  LiveBases live_;
 };
 
 }  // namespace qb::maildir

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "MaildirTestStore.h"
 #include "linux/maildir/MaildirFileName.h"
+#include "linux/maildir/MaildirNames.h"
 #include "linux/maildir/MimeMessage.h"
 #include "linux/maildir/Store.h"
 #include "linux/maildir/SummaryCache.h"
+
+#include <set>
+#include <unordered_set>
 
 // The store's summary cache answers for unchanged mails only: every way another program can
 // change a mail under its name makes it read the file again, and a cache file that is gone,
@@ -208,6 +213,80 @@ TEST(SummaryCache, AMissingDamagedOrUnusableCacheFileCostsNoAnswer) {
     auto inbox = app->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
     EXPECT_EQ(inbox->Restrict("[Attachment] > 0")->Count(), 1);
   }
+}
+
+// The bases a cache file holds entries for.
+std::set<std::string> entriesIn(const fs::path& db) {
+  std::set<std::string> bases;
+  sqlite3* handle = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_exec(
+      handle, "SELECT base FROM summaries",
+      [](void* out, int, char** values, char**) {
+        static_cast<std::set<std::string>*>(out)->insert(values[0]);
+        return 0;
+      },
+      &bases, nullptr);
+  sqlite3_close(handle);
+  return bases;
+}
+
+TEST(SummaryCache, EntriesOfMailsThatAreGoneGo) {
+  TestStore store;
+  std::vector<fs::path> files;
+  for (int i = 1; i <= 4; ++i)
+    files.push_back(store.deliver(mailOfSize(true, "Mail", 1500),
+                                  std::to_string(i) + ".M1.host,U=" + std::to_string(i) + ":2,S"));
+  const fs::path db = store.root() / "quillbox-summaries";
+  auto baseOf = [](const fs::path& file) {
+    return MaildirFileName::parse(file.filename().string()).base;
+  };
+  {
+    // Left by this process: gone with the next write, written or not yet.
+    SummaryCache cache(db, kRememberAtOnce, std::chrono::seconds(0));
+    for (const fs::path& file : files) summaryOf(cache, file);
+    cache.flush();
+    fs::path fifth = store.deliver(mailOfSize(false, "Mail", 1500), "5.M1.host:2,S");
+    summaryOf(cache, fifth);
+    for (const fs::path& file : {files[0], fifth}) {
+      cache.forget(baseOf(file));
+      fs::remove(file);
+    }
+  }
+  EXPECT_EQ(entriesIn(db),
+            (std::set<std::string>{baseOf(files[1]), baseOf(files[2]), baseOf(files[3])}));
+
+  // Removed and renamed by other programs (a sync program gives a mail a new UID): dropped by
+  // the sweep, but not by one that could not read the whole store, nor before a sweep is due.
+  fs::remove(files[1]);
+  fs::path renamed = files[2].parent_path() / "3.M1.host,U=33:2,S";
+  fs::rename(files[2], renamed);
+  std::optional<std::unordered_set<std::string>> live =
+      std::unordered_set<std::string>{baseOf(renamed), baseOf(files[3])};
+  auto opened = [&](std::chrono::seconds interval,
+                    std::optional<std::unordered_set<std::string>> now) {
+    SummaryCache cache(db, kRememberAtOnce, interval);
+    cache.pruneWith([now] { return now; });
+    int parses = 0;
+    summaryOf(cache, files[3], &parses);
+    EXPECT_EQ(parses, 0);
+  };
+  opened(std::chrono::seconds(0), std::nullopt);
+  EXPECT_EQ(entriesIn(db).size(), 3u);
+  opened(std::chrono::hours(1), live);
+  EXPECT_EQ(entriesIn(db).size(), 3u) << "swept within the interval";
+  opened(std::chrono::seconds(0), live);
+  EXPECT_EQ(entriesIn(db), (std::set<std::string>{baseOf(files[3])}));
+
+  // The store's sweep reads its folders; a mail the store removes takes its entry along.
+  {
+    Store owner(configOf(store), 1033);
+    std::optional<std::unordered_set<std::string>> held = owner.liveBases();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(*held, *live);
+    owner.remove(kInboxName, messageFileOf(files[3]));
+  }
+  EXPECT_TRUE(entriesIn(db).empty());
 }
 
 TEST(SummaryCache, TwoStoresOnOneStoreAtOnce) {
