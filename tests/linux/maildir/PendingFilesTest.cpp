@@ -87,7 +87,7 @@ const RecoveryCase kCases[] = {
     {"a sync program renamed the mail (flags, a UID)",
      [](Stopped& s) { fs::rename(s.original, s.store.root() / "cur" / (kBase + ",U=12:2,RS")); },
      true},
-    {"the mail moved from new/ to cur/ the other way round",
+    {"a sync program moved the mail back to new/",
      [](Stopped& s) { fs::rename(s.original, s.store.root() / "new" / kBase); }, true},
     {"only the written file's times changed (the add-in dates a saved mail)",
      [](Stopped& s) {
@@ -121,6 +121,12 @@ const RecoveryCase kCases[] = {
        firstMail(app)->Delete();
      },
      false},
+    {"a move was stopped after the index named its new place, before the rename",
+     [](Stopped& s) {
+       std::ofstream(s.store.root() / "quillbox-ids", std::ios::app)
+           << hexEncode(kBase) << "\t.Deleted Items\t" << kBase << "\n";
+     },
+     true},
     {"another program deleted the mail", [](Stopped& s) { fs::remove(s.original); }, false},
     {"the written file changed (same size)",
      [](Stopped& s) {
@@ -180,10 +186,14 @@ TEST(PendingFiles, ALivingProcessKeepsItsNotes) {
 TEST(PendingFiles, NotesGoWhenTheMailChangesOrIsLetGo) {
   Stopped s;
   fs::remove(s.filed);
-  auto journals = [&] {
+  // The journals in the store's root, and the bytes they hold.
+  auto journals = [&](std::uintmax_t* bytes = nullptr) {
     int count = 0;
-    for (const auto& e : fs::directory_iterator(s.store.root()))
-      count += e.path().filename().string().rfind("quillbox-pending-", 0) == 0;
+    for (const auto& e : fs::directory_iterator(s.store.root())) {
+      if (e.path().filename().string().rfind("quillbox-pending-", 0) != 0) continue;
+      ++count;
+      if (bytes) *bytes += e.file_size();
+    }
     return count;
   };
   {
@@ -197,6 +207,9 @@ TEST(PendingFiles, NotesGoWhenTheMailChangesOrIsLetGo) {
       mail->Attachments()->Item(1)->Delete();
       mail->Save();
       EXPECT_EQ(store->openNotes(), 0u);
+      std::uintmax_t bytes = 0;
+      EXPECT_EQ(journals(&bytes), 1);
+      EXPECT_EQ(bytes, 0u) << "a journal without open notes is emptied, however long it runs";
       EXPECT_EQ(readFile(s.filed), kDocument);
     }
     const fs::path copy = s.filed.parent_path() / "copy.eml";
