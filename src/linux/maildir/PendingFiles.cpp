@@ -27,6 +27,8 @@ using linux_::Fd;
 namespace {
 
 constexpr std::string_view kPrefix = "quillbox-pending-";
+// Far more than the notes of the files one process has open at once; a larger file is no journal.
+constexpr off_t kLargestJournal = 64 << 20;
 
 std::string journalName() {
   thread_local std::random_device random;
@@ -314,10 +316,16 @@ std::vector<PendingFiles::Left> PendingFiles::left(const fs::path& root) {
   for (const std::string& name : names) {
     Left journal;
     journal.journal = root / name;
-    journal.lock = Fd(::open(journal.journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    journal.lock =
+        Fd(::open(journal.journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // Held by a living process (this one's included): its notes are its own.
     if (!journal.lock || ::flock(journal.lock.get(), LOCK_EX | LOCK_NB) != 0) continue;
     if (!named(journal.lock.get(), journal.journal)) continue;
+    // Only a journal of ours is believed: a plain file of this user, of a size a journal has.
+    struct stat info {};
+    if (::fstat(journal.lock.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || info.st_size > kLargestJournal)
+      continue;
     std::string text;
     char block[65536];
     for (;;) {

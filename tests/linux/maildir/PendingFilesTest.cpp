@@ -181,6 +181,17 @@ TEST(PendingFiles, ALivingProcessKeepsItsNotes) {
   EXPECT_FALSE(fs::exists(living.journalFile()));
 }
 
+// What only looks like a journal is passed over: a FIFO (opening it must not wait for a writer)
+// and a directory by that name.
+TEST(PendingFiles, WhatOnlyLooksLikeAJournalIsPassedOver) {
+  Stopped s;
+  ASSERT_EQ(::mkfifo((s.store.root() / "quillbox-pending-fifo").c_str(), 0600), 0);
+  fs::create_directory(s.store.root() / "quillbox-pending-folder");
+  auto app = s.store.open();
+  EXPECT_TRUE(fs::exists(s.filed));
+  EXPECT_TRUE(fs::exists(s.store.root() / "quillbox-pending-fifo"));
+}
+
 // A filed document is noted until its mail is written back; a plain save is noted until the mail
 // is let go; a process that ends well leaves no journal.
 TEST(PendingFiles, NotesGoWhenTheMailChangesOrIsLetGo) {
