@@ -237,6 +237,23 @@ TEST(PendingFiles, NotesGoWhenTheMailChangesOrIsLetGo) {
   EXPECT_EQ(journals(), 0);
 }
 
+// A mail saved as a file and then deleted (moved to files): when the mail cannot leave its folder,
+// the file goes again, so that the next run saves it once more under the same name rather than
+// beside it. Here Deleted Items cannot be made (a file has its name).
+TEST(PendingFiles, AMailThatCannotLeaveTakesBackItsSavedCopy) {
+  Stopped s;
+  writeFile(s.store.root() / ".Deleted Items", "in the way");
+  const fs::path copy = s.filed.parent_path() / "Document.eml";
+  auto app = s.store.open();
+  auto mail = firstMail(app);
+  mail->SaveAs(copy.string(), ol::olMSG);
+  ASSERT_EQ(readFile(copy), mailWithDocument());
+  EXPECT_ANY_THROW(mail->Delete());
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(s.store.files(), std::vector<fs::path>{s.original});
+  EXPECT_EQ(app->session()->defaultStore()->openNotes(), 0u);
+}
+
 // Journal lines: what is written is read back, names with the separators included; anything
 // else is no note.
 TEST(PendingFiles, JournalLinesRoundTripAndRefuseDamage) {
