@@ -1,7 +1,9 @@
 // Every file-system step of a quillbox command, made to fail in turn: the command runs on a
 // fresh copy of a small store with step N failing (a full disk, a failing disk) or killed there,
 // then runs again without a fault. After each run no mail and no attachment may be lost and no
-// file may be half-written under its final name; after the second run nothing may be left over.
+// file may be half-written under its final name; after the second run nothing may be left over
+// and nothing may be there twice (a document filed again or a mail saved again beside the copy
+// the first run left).
 // The steps are counted by the preloaded FaultShim (tests/support/FaultShim.c) on a run without
 // faults; every one of them is swept, not a sample.
 #include <gtest/gtest-spi.h>
@@ -55,15 +57,14 @@ std::vector<std::string> wordsOf(Fault fault) {
   return {"Input/output error", "disk I/O error"};
 }
 
-// What a sweep counts; losses and leftovers must stay 0.
+// What a sweep counts; losses, leftovers and second copies must stay 0.
 struct Tally {
-  long steps = 0;       // the command's steps, counted on a run without faults
-  long injected = 0;    // runs in which the fault was really hit
-  long losses = 0;      // mails or attachments lost, half-written files under final names
-  long leftovers = 0;   // files left behind by the second run
-  long survived = 0;    // faults a run survived and said so, having done all its work
-  long orphans = 0;     // unlinked copies of documents filed by a killed run (checkProcessed)
-  bool killed = false;  // the fault swept is a kill
+  long steps = 0;      // the command's steps, counted on a run without faults
+  long injected = 0;   // runs in which the fault was really hit
+  long losses = 0;     // mails or attachments lost, half-written files under final names
+  long leftovers = 0;  // files left behind by the second run
+  long survived = 0;   // faults a run survived and said so, having done all its work
+  long orphans = 0;    // second copies: a document filed twice, a mail saved twice
 };
 
 std::string documentOf(int n) {
@@ -250,7 +251,6 @@ void runSweep(const Sweep& sweep, Fault fault) {
   const std::vector<std::string> words = sweep.words(home);
 
   Tally tally;
-  tally.killed = fault == Fault::kKill;
   {
     QuillboxProcess count(home, words, "-count", nullptr, shimEnv("count", 0, home, log));
     ASSERT_EQ(count.wait(), 0) << count.out() << count.err();
@@ -315,13 +315,14 @@ void runSweep(const Sweep& sweep, Fault fault) {
   ::testing::Test::RecordProperty("injected", std::to_string(tally.injected));
   EXPECT_EQ(tally.losses, 0);
   EXPECT_EQ(tally.leftovers, 0);
+  EXPECT_EQ(tally.orphans, 0);
 }
 
 // --- quillbox process: the attachments filed, the mails rewritten with links ---
 
-void checkProcessed(const fs::path& home, bool final, Tally& tally, bool killed) {
+void checkProcessed(const fs::path& home, bool final, Tally& tally) {
   const fs::path root = home / "Mail", documents = home / "Documents";
-  std::map<int, int> seen;
+  std::map<int, int> seen, filed;
   std::set<std::string> linked;
   for (const fs::path& file : mailFiles(root)) {
     const std::string text = readFile(file);
@@ -341,6 +342,7 @@ void checkProcessed(const fs::path& home, bool final, Tally& tally, bool killed)
       linked.insert(link);
       found |= documentNumber(link) == n && readFile(link) == documentOf(n);
     }
+    if (found) ++filed[n];
     if (!found) {
       ADD_FAILURE() << "mail " << n << " lost its document: neither in it nor filed and linked "
                     << file;
@@ -361,16 +363,11 @@ void checkProcessed(const fs::path& home, bool final, Tally& tally, bool killed)
       ADD_FAILURE() << "a half-written file under its final name: " << file;
       ++tally.losses;
     } else if (final && !linked.count(file.string())) {
-      // A run killed after filing a document but before rewriting its mail leaves the file
-      // unlinked; the next run files the document again under a numbered name, as the add-in
-      // does with a taken name unless OptionsCheckBoxLinkAttachments links equal files. Counted,
-      // not yet prevented.
-      if (killed && seen[n] == 1) {
-        ++tally.orphans;
-        continue;
-      }
+      // A run stopped after filing a document but before writing its mail back leaves the file
+      // while the mail still holds the document; the next start takes it back, so that the next
+      // run files the document once, under its own name, not again beside it.
       ADD_FAILURE() << "a filed file no mail links to: " << file;
-      ++tally.leftovers;
+      ++(filed[n] > 0 ? tally.orphans : tally.leftovers);
     }
   }
   if (!final) return;
@@ -395,9 +392,7 @@ const Sweep kProcess{
     [](const fs::path& home) {
       return std::vector<std::string>{"--store", (home / "Mail").string(), "process"};
     },
-    [](const fs::path& home, bool final, Tally& tally) {
-      checkProcessed(home, final, tally, tally.killed);
-    }};
+    checkProcessed};
 
 // --- quillbox relink: the filed attachments moved to another folder, the links rewritten ---
 
@@ -538,7 +533,8 @@ void checkSavedAndMoved(const fs::path& home, bool final, Tally& tally) {
       ++tally.losses;
     } else if (final && inStore[n] == 0 && saved[n] == 2) {
       // Stopped after saving a mail and before removing it (killed, or the removal failed), the
-      // run saves it again next time under a numbered name. Counted, not yet prevented.
+      // saved file must be taken back, or the next run saves the mail again beside it.
+      ADD_FAILURE() << "mail " << n << " is saved twice";
       ++tally.orphans;
     } else if (inStore[n] > 1 || saved[n] > 1 || (final && (inStore[n] != 0 || saved[n] != 1))) {
       ADD_FAILURE() << "mail " << n << " is there " << inStore[n] << " times in the store and "
@@ -689,7 +685,7 @@ TEST(FaultCases, AnInfoFileThatCannotBeWrittenLosesNoDocument) {
   EXPECT_EQ(run.wait(), 1) << run.out() << run.err();
   EXPECT_NE(run.out().find("Quillbox.txt"), std::string::npos) << run.out();
   Tally tally;
-  checkProcessed(home.path(), false, tally, false);
+  checkProcessed(home.path(), false, tally);
   EXPECT_EQ(tally.losses, 0);
 }
 

@@ -43,7 +43,8 @@ void MaildirAttachment::SaveAsFile(const std::string& path) {
     throw PlatformError(ErrBadFileMode, "The attachment \"" + attachment.fileName +
                                             "\" cannot be decoded: its base64 content is damaged");
   }
-  const std::string md5 = mail_->view().saveAttachment(at, path);
+  const std::string md5 =
+      mail_->view().saveAttachment(at, path, MimeMessage::Copy::No, mail_->noteWritten(path));
   if (linux_::WrittenDigests* digests = mail_->writtenDigests()) digests->remember(path, md5);
 }
 

@@ -1,5 +1,7 @@
 #include "linux/maildir/MaildirMailItem.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -71,6 +73,50 @@ MaildirMailItem::MaildirMailItem(Ref<Session> session, Ref<Store> store, std::st
       store_(std::move(store)),
       folder_(std::move(folder)),
       file_(std::move(file)) {}
+
+MaildirMailItem::~MaildirMailItem() {
+  if (store_)
+    for (std::uint64_t number : written_) store_->dropWritten(number);
+}
+
+MimeMessage::Written MaildirMailItem::noteWritten(const fs::path& target) {
+  struct stat existing {};
+  if (!file_ || !store_ || ::lstat(target.c_str(), &existing) == 0) return {};
+  PendingFile note;
+  try {
+    std::optional<MessageFile> file = currentFile();
+    note.entryId = EntryID();
+    note.folder = folder_;
+    note.base = file->base;
+  } catch (const std::exception&) {
+    return {};  // the save reads the message and says what is wrong with it
+  }
+  std::error_code error;
+  note.path = fs::absolute(target, error).lexically_normal();
+  if (error) return {};
+  return [this, note](int fd, const std::string& md5) mutable {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    note.device = info.st_dev;
+    note.inode = info.st_ino;
+    note.size = info.st_size;
+    note.md5 = md5.empty() ? PendingFiles::md5Of(fd) : md5;
+    if (note.md5.empty()) return;
+    written_.push_back(store_->noteWritten(note));
+  };
+}
+
+template <class Change>
+void MaildirMailItem::changing(Change change) {
+  try {
+    change();
+  } catch (...) {
+    std::vector<std::uint64_t> numbers = std::move(written_);
+    written_.clear();
+    if (store_) store_->takeBackWritten(numbers);
+    throw;
+  }
+}
 
 linux_::WrittenDigests* MaildirMailItem::writtenDigests() const {
   return session_ ? session_->writtenDigests() : nullptr;
@@ -276,19 +322,23 @@ void MaildirMailItem::storeInto(Ref<Store> store, const std::string& folder,
 
 void MaildirMailItem::Delete() {
   if (!file_) return;
-  linux_::syncDeferred();  // copies saved of this mail last before it leaves its folder
-  auto file = currentFile();
-  std::string deleted = store_->defaultFolder(ol::olFolderDeletedItems);
-  if (folder_ == deleted || folder_.rfind(deleted + ".", 0) == 0) return destroy();
-  file_ = store_->move(folder_, *file, EntryID(), deleted);
-  folder_ = deleted;
+  changing([this] {
+    linux_::syncDeferred();  // copies saved of this mail last before it leaves its folder
+    auto file = currentFile();
+    std::string deleted = store_->defaultFolder(ol::olFolderDeletedItems);
+    if (folder_ == deleted || folder_.rfind(deleted + ".", 0) == 0) return destroy();
+    file_ = store_->move(folder_, *file, EntryID(), deleted);
+    folder_ = deleted;
+  });
 }
 
 void MaildirMailItem::destroy() {
   if (!file_) return;
-  auto file = currentFile();
-  store_->remove(folder_, *file);
-  file_.reset();
+  changing([this] {
+    auto file = currentFile();
+    store_->remove(folder_, *file);
+    file_.reset();
+  });
 }
 
 Ref<ol::OutlookItem> MaildirMailItem::Move(Ref<ol::Folder> destination) {
@@ -298,27 +348,32 @@ Ref<ol::OutlookItem> MaildirMailItem::Move(Ref<ol::Folder> destination) {
   if (!file_) {
     storeInto(target->store(), target->folder(), "S");
   } else {
-    if (dirty_) Save();
-    auto file = currentFile();
-    if (target->store() == store_) {
-      file_ = store_->move(folder_, *file, EntryID(), target->folder());
-    } else {
-      // Across stores: the same bytes and date in the other store, then the original goes.
-      std::string entryId;
-      MimeMessage copy = store_->following(
-          *file, [](const MessageFile& f) { return MimeMessage::parseFile(f.path); });
-      struct timespec mtime =
-          store_->following(*file, [](const MessageFile& f) { return modificationTime(f.path); });
-      MessageFile added = target->store()->addNew(target->folder(), copy, file->flags, entryId);
-      setModificationTime(added.path, mtime);
-      store_->remove(folder_, *file);
-      file_ = messageFileOf(added.path);
-      entryId_ = entryId;
-      store_ = target->store();
-    }
-    folder_ = target->folder();
+    changing([&] { moveStored(target); });
   }
   return MaildirMailItem::open(session_, store_, folder_, *file_);
+}
+
+void MaildirMailItem::moveStored(const Ref<MaildirFolder>& target) {
+  if (dirty_) Save();
+  auto file = currentFile();
+  if (target->store() == store_) {
+    file_ = store_->move(folder_, *file, EntryID(), target->folder());
+  } else {
+    // Across stores: the same bytes and date in the other store, then the original goes.
+    std::string entryId;
+    MimeMessage copy = store_->following(
+        *file, [](const MessageFile& f) { return MimeMessage::parseFile(f.path); });
+    struct timespec mtime =
+        store_->following(*file, [](const MessageFile& f) { return modificationTime(f.path); });
+    MessageFile added = target->store()->addNew(target->folder(), copy, file->flags, entryId);
+    setModificationTime(added.path, mtime);
+    store_->remove(folder_, *file);
+    written_.clear();  // the notes were the other store's, and went with the message
+    file_ = messageFileOf(added.path);
+    entryId_ = entryId;
+    store_ = target->store();
+  }
+  folder_ = target->folder();
 }
 
 Ref<ol::Inspector> MaildirMailItem::GetInspector() {

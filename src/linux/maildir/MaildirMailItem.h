@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/platform/OutlookItems.h"
 #include "linux/maildir/MimeMessage.h"
@@ -15,6 +16,7 @@ class WrittenDigests;
 
 namespace qb::maildir {
 
+class MaildirFolder;
 class Session;
 
 // A mail over one Maildir message, or a new mail not stored yet. The message is parsed on first
@@ -29,6 +31,8 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
 
   MaildirMailItem(Ref<Session> session, Ref<Store> store, std::string folder,
                   std::optional<MessageFile> file);
+  // Let go: the files written out of the message stay as they are (PendingFiles.h).
+  ~MaildirMailItem() override;
 
   // For the attachment, recipient and property collections: the message to read, shared with
   // the other readers of the same stored file, and the message to change, this item's own.
@@ -43,6 +47,12 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   linux_::WrittenDigests* writtenDigests() const;
   // Removes the stored message for good (not into Deleted Items).
   void destroy();
+  // For a file about to be written out of the stored message at `target`: what notes it in the
+  // store's journal once its content is written (the MD5 given, or read back when ""), so that a
+  // run stopped before the message changes leaves no second copy (PendingFiles.h). Nothing
+  // (an empty function) for a new mail, or where a file is already there: a file that was
+  // replaced is never taken back.
+  MimeMessage::Written noteWritten(const std::filesystem::path& target);
 
   int Class() override;
   Ref<ol::Folder> Parent() override;
@@ -97,6 +107,12 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   void submit();
   template <class Read>
   auto readStored(Read read) -> decltype(read(std::declval<MessageFile&>()));
+  // Runs a change that takes the message out of its folder; when it fails with the message still
+  // there, the files written out of it go again, so that the next run writes them once more
+  // under the same names rather than beside them.
+  template <class Change>
+  void changing(Change change);
+  void moveStored(const Ref<MaildirFolder>& target);
 
   Ref<Session> session_;
   Ref<Store> store_;
@@ -108,6 +124,7 @@ class MaildirMailItem : public ol::MailItem, public std::enable_shared_from_this
   bool dirty_ = false;
   std::time_t created_ = 0;
   ol::ItemEvents events_;
+  std::vector<std::uint64_t> written_;  // the store's notes of files written out of the message
 };
 
 // A plain text as an HTML document that shows it unchanged.

@@ -90,10 +90,16 @@ bool replaceCid(std::string& html, const std::string& id, const std::string& url
 }
 
 // A saved mail is a copy: the mail stays in its folder, so a batch of saves may make its
-// files last together.
-void writeCopy(const std::string& path, const std::string& bytes, mode_t mode) {
+// files last together. `written` notes the file for the store (MaildirMailItem::noteWritten).
+void writeCopy(const std::string& path, const std::string& bytes, mode_t mode,
+               const MimeMessage::Written& written) {
   linux_::replaceCopy(
-      path, [&](int fd) { linux_::writeAll(fd, bytes, "Cannot write " + path); }, mode);
+      path,
+      [&](int fd) {
+        linux_::writeAll(fd, bytes, "Cannot write " + path);
+        if (written) written(fd, "");
+      },
+      mode);
 }
 
 }  // namespace
@@ -114,22 +120,28 @@ std::string htmlFromPlainText(const std::string& text) {
 }
 
 void MaildirMailItem::SaveAs(const std::string& path, int type) {
+  const MimeMessage::Written written = noteWritten(path);
   if (type == ol::olTXT || type == ol::olRTF) {
     std::string text =
         "From:\t" + SenderName() + "\nTo:\t" + To() + "\nSubject:\t" + Subject() + "\n\n" + Body();
-    writeCopy(path, type == ol::olRTF ? rtfOf(text) : text, kUserFileMode);
+    writeCopy(path, type == ol::olRTF ? rtfOf(text) : text, kUserFileMode, written);
   } else if (type == ol::olRTF && !RTFBody().empty()) {
     // A rich-text mail keeps its own formatting.
-    writeCopy(path, RTFBody(), kUserFileMode);
+    writeCopy(path, RTFBody(), kUserFileMode, written);
   } else if (type == ol::olHTML) {
     std::string html = HTMLBody();
     if (html.empty()) html = htmlFromPlainText(Body());
     html = withLocalPictures(html, path);
-    writeCopy(path, html, kUserFileMode);
+    writeCopy(path, html, kUserFileMode, written);
   } else {
     // The message format here is RFC 5322; .msg and .mht names get the same bytes.
     linux_::replaceCopy(
-        path, [this](int fd) { view().writeTo(fd); }, kUserFileMode);
+        path,
+        [&](int fd) {
+          view().writeTo(fd);
+          if (written) written(fd, "");
+        },
+        kUserFileMode);
   }
 }
 
@@ -152,7 +164,7 @@ std::string MaildirMailItem::withLocalPictures(std::string html, const std::stri
     while (!used.insert(name).second) name = std::to_string(i + 1) + "_" + name;
     std::error_code error;
     fs::create_directories(folder, error);
-    view().saveAttachment(i, folder / name, MimeMessage::Copy::Yes);
+    view().saveAttachment(i, folder / name, MimeMessage::Copy::Yes, noteWritten(folder / name));
     replaceCid(html, part.contentId, percentEncoded(folderName + "/" + name));
   }
   return html;

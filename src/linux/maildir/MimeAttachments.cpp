@@ -154,13 +154,14 @@ bool MimeMessage::attachmentDecodesCleanly(std::size_t index) const {
 }
 
 std::string MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target,
-                                        Copy copy) const {
+                                        Copy copy, const Written& whenWritten) const {
   GMimeObject* object = impl_->attachmentAt(index).object;
   const std::string what = "Cannot write " + target.string();
   struct stat existing {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
   if (exists) impl_->refuseOwnPath(existing, what);
   std::string md5;
+  bool toFile = true;
   auto write = [&](int fd) {
     auto out = writableFd(fd);
     digestWrites(out.get());
@@ -177,11 +178,13 @@ std::string MimeMessage::saveAttachment(std::size_t index, const std::filesystem
     }
     if (written < 0 || g_mime_stream_flush(out.get()) < 0) throwErrno(errno ? errno : EIO, what);
     md5 = writtenMd5(out.get());
+    if (toFile && whenWritten) whenWritten(fd, md5);
   };
   // A pipe or a device (the command line's standard output) is written as it is.
   if (exists && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode))) {
     linux_::Fd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) throwErrno(errno, what);
+    toFile = false;
     write(fd.get());
     return "";
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,10 +107,13 @@ class MimeMessage {
   // MD5 of the bytes written (32 upper-case hexadecimal digits), "" when the target was a pipe
   // or a device. The file lasts (synced) before this returns, unless it is a copy: a part that
   // the message keeps, such as a saved page's picture, which a running save batch makes last
-  // with its other files (linux/common/DeferredSync.h).
+  // with its other files (linux/common/DeferredSync.h). `whenWritten`, when given, is called with
+  // the file's descriptor and the MD5 once the content is written, before the file is put in place
+  // (never for a pipe or a device); what it throws fails the save.
   enum class Copy { No, Yes };
+  using Written = std::function<void(int fd, const std::string& md5)>;
   std::string saveAttachment(std::size_t index, const std::filesystem::path& target,
-                             Copy copy = Copy::No) const;
+                             Copy copy = Copy::No, const Written& whenWritten = {}) const;
   void removeAttachment(std::size_t index);
   // Inserts the file as a base64 part so that it becomes attachment number `position` (clamped
   // to the end); the file is streamed, not loaded.

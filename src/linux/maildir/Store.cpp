@@ -96,6 +96,7 @@ Store::Store(StoreConfig config, int languageId)
     : config_(std::move(config)),
       languageId_(languageId),
       index_(config_.path / kIndexFile),
+      pending_(config_.path),
       summaries_(config_.path / kSummaryFile) {
   std::error_code ec;
   if (!fs::exists(config_.path, ec)) fs::create_directories(config_.path);

@@ -19,6 +19,7 @@
 #include "host/platform/Error.h"
 #include "linux/maildir/IdentityIndex.h"
 #include "linux/maildir/ParsedMessages.h"
+#include "linux/maildir/PendingFiles.h"
 #include "linux/maildir/Profile.h"
 #include "linux/maildir/SummaryCache.h"
 
@@ -210,11 +211,30 @@ class Store {
   };
   Retained retained() const;
 
-  // Resolves what an interrupted rewrite left: a duplicate or a half-written new file.
+  // Files written out of a stored message before it is changed (PendingFiles.h). A writer notes
+  // each file once its content is written, before it is put in place; the note goes when the
+  // message is written back, moved or removed, or by dropWritten when the message is let go
+  // unchanged. Throws PlatformError when the note cannot be written.
+  std::uint64_t noteWritten(const PendingFile& file) { return pending_.note(file); }
+  void dropWritten(std::uint64_t number) { pending_.drop(number); }
+  // The message's change failed: each noted file goes while the message is still as it was and
+  // the file holds what was written (its content is in the message), and its note goes. Never
+  // throws.
+  void takeBackWritten(const std::vector<std::uint64_t>& numbers);
+  std::size_t openNotes() const { return pending_.open(); }
+
+  // Resolves what an interrupted rewrite left: a duplicate or a half-written new file; and the
+  // files written out of messages by processes that stopped before changing them.
   void recover();
 
  private:
   void step(SaveStep s) const;
+  using Finder =
+      std::function<std::optional<MessageFile>(const std::string& folder, const std::string& base)>;
+  // Whether the message a file was written out of is still as it was then: its file is in its
+  // folder under its identity (whatever its flags) and the index places it nowhere else.
+  bool unchangedSince(const PendingFile& file, const Finder& find) const;
+  void recoverWritten();
   // The file-system steps that follow renames by another program: the message renamed to the
   // name `targetFor` makes of its current flags, never over an existing name (`linked` when the
   // file system could only link it there, and the original still waits for unlinkCurrent); the
@@ -267,6 +287,7 @@ class Store {
   int languageId_;
   std::string storeId_;
   IdentityIndex index_;
+  PendingFiles pending_;
   struct ChangeLog {
     std::size_t first = 0;  // the number of the oldest change kept
     std::deque<FolderChange> kept;

@@ -1,7 +1,9 @@
 #include "linux/maildir/Store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <optional>
 
@@ -106,6 +108,7 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   parsed_.forget(from.path);
   step(SaveStep::OriginalRemoved);
   index_.settle(entryId);
+  pending_.dropMessage(folder, identityBase(from.base));
   forgetMessage(folder, from);
   // No sync for the unlink: if a crash loses it, the journal still names both files and the
   // next open removes the duplicate.
@@ -216,6 +219,7 @@ MessageFile Store::move(const std::string& from, const MessageFile& file,
   syncDirectory(source.path.parent_path());
   parsed_.forget(file.path);
   parsed_.forget(source.path);
+  pending_.dropMessage(from, identityBase(file.base));
   forgetMessage(from, source);
   noteChange(from, {file.base, {}});
   MessageFile moved = carryFlags(target, flags.value_or(source.flags));
@@ -257,6 +261,7 @@ void Store::remove(const std::string& folder, const MessageFile& file) {
   linux_::syncDeferred();  // copies saved of this mail last before it goes
   // A file another program removed meanwhile is as removed as this call wants it.
   std::optional<std::string> removed = unlinkCurrent(file, {});
+  pending_.dropMessage(folder, identityBase(file.base));
   parsed_.forget(file.path);
   forgetMessage(folder, file);
   index_.forget(folder, file.base);
@@ -278,7 +283,7 @@ void Store::recover() {
   }
   index_.load();  // after the lock: what another process finished while we waited
   auto pending = index_.pending();
-  if (pending.empty()) return;
+  if (pending.empty()) return recoverWritten();
   // One listing per folder, however many saves the last session made there.
   std::map<std::string, std::map<std::string, MessageFile>> listings;
   auto find = [&](const std::string& folder,
@@ -305,6 +310,63 @@ void Store::recover() {
   }
   index_.compact();
   syncDirectory(config_.path);
+  recoverWritten();
+}
+
+bool Store::unchangedSince(const PendingFile& file, const Finder& find) const {
+  if (!folderExists(file.folder) || !find(file.folder, file.base)) return false;
+  const IdentityEntry* entry = index_.find(file.entryId);
+  if (!entry) return true;
+  if (!entry->replacedBase.empty()) return false;  // a rewrite not resolved
+  if (entry->folder == file.folder && identityBase(entry->base) == identityBase(file.base))
+    return true;
+  // The index places it elsewhere (written back under a new name, moved): it is as it was only
+  // when nothing is there, as after a move stopped before its rename.
+  return !folderExists(entry->folder) || !find(entry->folder, entry->base);
+}
+
+// Under the store's lock, after the index's own recovery: the journals of processes that are
+// gone. A file goes only while its message is as it was and the file is the one written, with
+// the content written; a journal goes once each of its files is resolved.
+void Store::recoverWritten() {
+  std::vector<PendingFiles::Left> left = PendingFiles::left(config_.path);
+  if (left.empty()) return;
+  std::map<std::string, std::map<std::string, MessageFile>> listings;
+  Finder find = [&](const std::string& folder,
+                    const std::string& base) -> std::optional<MessageFile> {
+    auto [it, fresh] = listings.try_emplace(folder);
+    if (fresh)
+      for (MessageFile& file : listMessages(folder)) it->second[identityBase(file.base)] = file;
+    auto hit = it->second.find(identityBase(base));
+    if (hit == it->second.end()) return std::nullopt;
+    return hit->second;
+  };
+  for (PendingFiles::Left& journal : left) {
+    bool resolved = true;
+    for (const PendingFile& file : journal.files) {
+      if (!unchangedSince(file, find) || !PendingFiles::asWritten(file)) continue;
+      if (::unlink(file.path.c_str()) != 0 && errno != ENOENT) resolved = false;
+    }
+    // One that could not go is looked at again by the next open, by the same rules.
+    if (resolved) PendingFiles::remove(journal);
+  }
+}
+
+void Store::takeBackWritten(const std::vector<std::uint64_t>& numbers) {
+  Finder find = [this](const std::string& folder,
+                       const std::string& base) -> std::optional<MessageFile> {
+    return findMessage(folder, identityBase(base));
+  };
+  for (std::uint64_t number : numbers) {
+    try {
+      if (std::optional<PendingFile> file = pending_.find(number))
+        if (unchangedSince(*file, find) && PendingFiles::asWritten(*file))
+          ::unlink(file->path.c_str());
+    } catch (const std::exception&) {
+      // Kept: a copy too many, never a loss.
+    }
+    pending_.drop(number);
+  }
 }
 
 }  // namespace qb::maildir
