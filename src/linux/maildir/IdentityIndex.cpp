@@ -63,11 +63,14 @@ void IdentityIndex::settle(const std::string& entryId) {
   if (it != byId_.end()) std::string().swap(it->second.replacedBase);
 }
 
-void IdentityIndex::record(const std::string& entryId, const IdentityEntry& entry) {
+void IdentityIndex::record(const std::string& entryId, const IdentityEntry& entry, bool sync) {
   std::string line = entryId + "\t" + entry.folder + "\t" + entry.base;
   if (!entry.replacedBase.empty()) line += "\t" + entry.replacedBase;
   line += "\n";
-  linux_::appendDurably(file_, line);
+  if (sync)
+    linux_::appendDurably(file_, line);
+  else
+    linux_::appendUnsynced(file_, line);
   apply(entryId, entry);
 }
 

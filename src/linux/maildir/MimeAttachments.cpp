@@ -153,8 +153,8 @@ bool MimeMessage::attachmentDecodesCleanly(std::size_t index) const {
   return symbols % 4 == 0;
 }
 
-std::string MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target,
-                                        Copy copy) const {
+std::string MimeMessage::saveAttachment(std::size_t index,
+                                        const std::filesystem::path& target) const {
   GMimeObject* object = impl_->attachmentAt(index).object;
   const std::string what = "Cannot write " + target.string();
   struct stat existing {};
@@ -187,11 +187,7 @@ std::string MimeMessage::saveAttachment(std::size_t index, const std::filesystem
   }
   Impl::ReadingFile reading{*impl_};
   // A saved attachment gets the permissions the user's umask gives new files.
-  if (copy == Copy::Yes) {
-    linux_::replaceCopy(target, write, 0666);
-  } else {
-    linux_::replaceAtomically(target, write, 0666);
-  }
+  linux_::replaceCopy(target, write, 0666);
   return md5;
 }
 

@@ -104,12 +104,11 @@ class MimeMessage {
   std::size_t attachmentCount() const;
   // Streams the decoded content to a file; memory does not grow with the attachment. Gives the
   // MD5 of the bytes written (32 upper-case hexadecimal digits), "" when the target was a pipe
-  // or a device. The file lasts (synced) before this returns, unless it is a copy: a part that
-  // the message keeps, such as a saved page's picture, which a running save batch makes last
-  // with its other files (linux/common/DeferredSync.h).
-  enum class Copy { No, Yes };
-  std::string saveAttachment(std::size_t index, const std::filesystem::path& target,
-                             Copy copy = Copy::No) const;
+  // or a device. The file lasts (synced) before this returns, unless a batch runs
+  // (linux/common/DeferredSync.h): then the batch makes it last with its other files, and at the
+  // latest before the message changes (rewritten, moved or deleted), so that a message never
+  // loses a part whose file might not last.
+  std::string saveAttachment(std::size_t index, const std::filesystem::path& target) const;
   void removeAttachment(std::size_t index);
   // Inserts the file as a base64 part so that it becomes attachment number `position` (clamped
   // to the end); the file is streamed, not loaded.
