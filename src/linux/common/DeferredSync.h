@@ -11,7 +11,9 @@
 // store. Syncing each copy and its folder costs two disk flushes per file; a batch makes them
 // last together instead, with one flush per file system at its end. Nothing is lost by this: a
 // copy that a power loss empties still has its original, and every step that removes an
-// original (deleting a mail) calls syncDeferred() first, so no mail goes before its copy lasts.
+// original or changes it (deleting, moving or rewriting a mail) calls syncDeferred() first, so
+// no mail loses a part before the part's file lasts. The processing run files attachments this
+// way too, and its rewrites commit as a group: see deferSyncOf().
 namespace qb::linux_ {
 
 // While one lives, copies written with replaceCopy() are renamed into place unsynced and their
