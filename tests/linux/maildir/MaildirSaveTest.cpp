@@ -275,9 +275,17 @@ std::string crashName(const ::testing::TestParamInfo<std::tuple<bool, int>>& inf
          kStepNames[std::get<1>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, MaildirSaveCrash,
-                         ::testing::Combine(::testing::Bool(), ::testing::Range(0, kSaveStepCount)),
-                         crashName);
+// A save alone has no group sync.
+std::vector<std::tuple<bool, int>> crashSteps() {
+  std::vector<std::tuple<bool, int>> out;
+  for (bool batched : {false, true})
+    for (int step = 0; step < kSaveStepCount; ++step)
+      if (batched || static_cast<SaveStep>(step) != SaveStep::GroupSynced)
+        out.emplace_back(batched, step);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, MaildirSaveCrash, ::testing::ValuesIn(crashSteps()), crashName);
 
 // Group commit: within a batch, mails whose attachments were filed are saved one after another.
 // Whatever step of whichever mail a crash follows, the next open finds every mail once, whole,
