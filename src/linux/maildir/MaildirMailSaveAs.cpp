@@ -152,7 +152,7 @@ std::string MaildirMailItem::withLocalPictures(std::string html, const std::stri
     while (!used.insert(name).second) name = std::to_string(i + 1) + "_" + name;
     std::error_code error;
     fs::create_directories(folder, error);
-    view().saveAttachment(i, folder / name);
+    view().saveAttachment(i, folder / name, MimeMessage::Copy::Yes);
     replaceCid(html, part.contentId, percentEncoded(folderName + "/" + name));
   }
   return html;

@@ -153,8 +153,8 @@ bool MimeMessage::attachmentDecodesCleanly(std::size_t index) const {
   return symbols % 4 == 0;
 }
 
-std::string MimeMessage::saveAttachment(std::size_t index,
-                                        const std::filesystem::path& target) const {
+std::string MimeMessage::saveAttachment(std::size_t index, const std::filesystem::path& target,
+                                        Copy copy) const {
   GMimeObject* object = impl_->attachmentAt(index).object;
   const std::string what = "Cannot write " + target.string();
   struct stat existing {};
@@ -186,7 +186,10 @@ std::string MimeMessage::saveAttachment(std::size_t index,
     return "";
   }
   Impl::ReadingFile reading{*impl_};
-  // A saved attachment gets the permissions the user's umask gives new files.
+  // A saved attachment gets the permissions the user's umask gives new files. A filed part is
+  // left to a running batch as a copy is: the message that is to lose it changes only after the
+  // batch's sync (the group commit of the processing run).
+  static_cast<void>(copy);
   linux_::replaceCopy(target, write, 0666);
   return md5;
 }

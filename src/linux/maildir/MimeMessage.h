@@ -105,10 +105,13 @@ class MimeMessage {
   // Streams the decoded content to a file; memory does not grow with the attachment. Gives the
   // MD5 of the bytes written (32 upper-case hexadecimal digits), "" when the target was a pipe
   // or a device. The file lasts (synced) before this returns, unless a batch runs
-  // (linux/common/DeferredSync.h): then the batch makes it last with its other files, and at the
-  // latest before the message changes (rewritten, moved or deleted), so that a message never
-  // loses a part whose file might not last.
-  std::string saveAttachment(std::size_t index, const std::filesystem::path& target) const;
+  // (linux/common/DeferredSync.h): then the batch makes it last with its other files, at the
+  // latest before the message changes (is rewritten, moved or deleted), so that a message never
+  // loses a part whose file might not last. A copy (a part the message keeps, such as a saved
+  // page's picture) and a filed part (one it is to lose) are written alike.
+  enum class Copy { No, Yes };
+  std::string saveAttachment(std::size_t index, const std::filesystem::path& target,
+                             Copy copy = Copy::No) const;
   void removeAttachment(std::size_t index);
   // Inserts the file as a base64 part so that it becomes attachment number `position` (clamped
   // to the end); the file is streamed, not loaded.
