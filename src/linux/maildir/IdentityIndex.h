@@ -66,6 +66,9 @@ class IdentityIndex {
   void apply(const std::string& entryId, const IdentityEntry& entry);
 
   std::filesystem::path file_;
+  // Whether the journal ends with a whole line. A line torn by a power loss or a full disk is
+  // ended before the next one is appended, which would otherwise join it and be misread.
+  bool ended_ = true;
   std::map<std::string, IdentityEntry> byId_;
   // The same entries by location: one index entry per message of the store, so it points into
   // byId_ rather than holding copies of the names.
