@@ -11,6 +11,8 @@
 #include "engine/SwapOutRun.h"
 #include "engine/frmSwapOut.h"
 #include "forms/UserActions.h"
+#include "host/platform/Error.h"
+#include "linux/common/DeferredSync.h"
 #include "linux/console/ConsoleText.h"
 #include "linux/maildir/MaildirUi.h"
 
@@ -53,11 +55,24 @@ int RunProcessCommand(const CommandLine& line, HostProgram& host, std::ostream& 
 
   host.keys().set(line.has("--shift"), line.has("--ctrl"));
   const long reportsBefore = host.errorReports();
+  // Group commit: what is filed for a mail, the identity journal's line and the new version of
+  // the mail are written unsynced and made to last together, with one sync per file system,
+  // before the new version replaces the original; the last renames last at the end.
+  linux_::DeferredSync batch;
   press(*dialog, "CommandButtonRun");
+  bool lasting = true;
+  try {
+    batch.finish();
+  } catch (const PlatformError& error) {
+    // The last mails changed are whole, as they were or as they were processed, but may be
+    // back as they were after a power loss: the run did not end as it says.
+    err << "quillbox: " << error.what() << "\n";
+    lasting = false;
+  }
   host.keys().set(false, false);
   const RunResult result = dialog->LastRun();
   if (dialog->loaded()) press(*dialog, "CommandButtonExit");
-  return report(result, out, host.errorReports() > reportsBefore);
+  return report(result, out, host.errorReports() > reportsBefore || !lasting);
 }
 
 int RunProcessDialog(const CommandLine& line, HostProgram& host, GuiSession& gui,

@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 
+#include "host/platform/Error.h"
+#include "linux/common/DeferredSync.h"
 #include "linux/maildir/Profile.h"
 #include "linux/maildir/Session.h"
 #include "linux/maildir/Store.h"
@@ -137,9 +139,17 @@ int RunWatchCommand(const CommandLine& line, const HostOptions& options, std::os
     throw UsageError(
         "folder monitoring is switched off; switch it on with\n"
         "  quillbox settings set Options OptionsCheckBoxWatchInBox True");
+  // Each mail is processed within a batch (group commit, linux/common/DeferredSync.h) and made
+  // to last before it is reported: a failing sync is this mail's error.
   monitoring(ctx).processed = [&err, verbose](const Ref<ol::MailItem>& mail,
                                               const SwapOutOutcome& outcome) {
-    logProcessed(err, verbose, mail, outcome);
+    SwapOutOutcome lasting = outcome;
+    try {
+      linux_::syncDeferred();
+    } catch (const PlatformError& error) {
+      lasting.errors += error.what();
+    }
+    logProcessed(err, verbose, mail, lasting);
   };
   for (const Ref<maildir::Store>& store : host.application().session()->stores())
     store->onFolderLost([&err, name = store->name()](const std::string& folder) {
@@ -158,7 +168,15 @@ int RunWatchCommand(const CommandLine& line, const HostOptions& options, std::os
   err << "quillbox: watching " << folders << (folders == 1 ? " folder" : " folders")
       << " for new mail\n"
       << std::flush;
-  while (!signals.stopped()) g_main_context_iteration(nullptr, TRUE);
+  while (!signals.stopped()) {
+    linux_::DeferredSync batch;
+    g_main_context_iteration(nullptr, TRUE);
+    try {
+      batch.finish();
+    } catch (const PlatformError& error) {
+      err << "quillbox: " << error.what() << "\n" << std::flush;
+    }
+  }
   if (verbose) err << "quillbox: stopping\n";
   host.stop();
   if (verbose) err << "quillbox: stopped\n" << std::flush;

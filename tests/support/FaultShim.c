@@ -3,7 +3,7 @@
 //
 // A step is a call that changes the file system or makes a change last: an open that may write
 // (O_WRONLY, O_RDWR, O_CREAT, O_TRUNC) and fopen for writing, write and its kin, fsync,
-// fdatasync, ftruncate, fallocate, rename, link, unlink, remove, mkdir, rmdir and their *at
+// fdatasync, syncfs, ftruncate, fallocate, rename, link, unlink, remove, mkdir, rmdir and their *at
 // forms, copy_file_range and sendfile. Only the program's calls of the C library's exported
 // functions are seen (GLib's, SQLite's and libstdc++'s too); what the C library does inside
 // itself (remove's unlink, fwrite's write) is not a step of its own.
@@ -228,6 +228,10 @@ int fsync(int fd) {
 int fdatasync(int fd) {
   if (step("fdatasync", fd, NULL, NULL) < 0) return -1;
   return REAL(fdatasync)(fd);
+}
+int syncfs(int fd) {
+  if (step("syncfs", fd, NULL, NULL) < 0) return -1;
+  return REAL(syncfs)(fd);
 }
 int ftruncate(int fd, off_t length) {
   if (step("ftruncate", fd, NULL, NULL) < 0) return -1;

@@ -1,7 +1,10 @@
 #include "linux/common/DeferredSync.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,17 +76,69 @@ void replaceCopy(const fs::path& target, const FileWriter& write, mode_t mode) {
   // One folder per file system is held open for the batch's end; a folder that cannot be is
   // synced at once.
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return replaceAtomically(target, write, mode);
+  if (!deferSyncOf(folder)) return replaceAtomically(target, write, mode);
+  replaceUnsynced(target, write, mode);
+}
+
+bool deferSyncOf(const fs::path& folder) {
+  Pending& p = pending();
   {
     std::lock_guard<std::mutex> guard(p.lock);
-    if (!p.fileSystems.count(info.st_dev)) {
-      Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!fd) return replaceAtomically(target, write, mode);
-      p.fileSystems.emplace(info.st_dev, std::move(fd));
-    }
+    if (p.batches == 0) return false;
   }
-  replaceUnsynced(target, write, mode);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return false;
+  std::lock_guard<std::mutex> guard(p.lock);
+  if (p.batches == 0) return false;
+  if (!p.fileSystems.count(info.st_dev)) {
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return false;
+    p.fileSystems.emplace(info.st_dev, std::move(fd));
+  }
+  return true;
+}
+
+namespace {
+
+// ext4 keeps the order of its changes only with its journal, which the kernel lists under
+// /proc/fs/jbd2 by the name of the block device.
+bool ext4HasJournal(dev_t device) {
+  const std::string block =
+      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::error_code ec;
+  const fs::path target = fs::read_symlink(block, ec);
+  if (ec || target.filename().empty()) return false;
+  return fs::exists("/proc/fs/jbd2/" + target.filename().string() + "-8", ec);
+}
+
+bool ordered(const fs::path& folder) {
+  struct statfs info {};
+  struct stat node {};
+  if (::statfs(folder.c_str(), &info) != 0 || ::stat(folder.c_str(), &node) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:  // nothing of it outlives a power loss, so no later change either
+      return true;
+    case EXT4_SUPER_MAGIC:
+      return ext4HasJournal(node.st_dev);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool keepsOrderOfChanges(const fs::path& folder) {
+  // Asked once per file system and process.
+  static std::mutex lock;
+  static std::map<dev_t, bool> known;
+  struct stat node {};
+  if (::stat(folder.c_str(), &node) != 0) return false;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = known.find(node.st_dev);
+  if (it == known.end()) it = known.emplace(node.st_dev, ordered(folder)).first;
+  return it->second;
 }
 
 void syncDeferred() {

@@ -148,12 +148,15 @@ FileWriter bytesWriter(std::string_view bytes, const std::string& what) {
 
 }  // namespace
 
-void writeNewFile(const fs::path& file, const FileWriter& write, mode_t mode) {
+void writeNewFile(const fs::path& file, const FileWriter& write, mode_t mode, bool sync) {
   Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (!fd) throw errnoError(errno, "Cannot create " + file.string());
   try {
     write(fd.get());
-    syncAndClose(fd, "Cannot sync " + file.string());
+    if (sync)
+      syncAndClose(fd, "Cannot sync " + file.string());
+    else if (fd.close() != 0)
+      throw errnoError(errno, "Cannot write " + file.string());
   } catch (...) {
     ::unlink(file.c_str());
     throw;
@@ -220,12 +223,27 @@ bool createAtomically(const fs::path& target, std::string_view bytes, mode_t mod
   return true;
 }
 
-void appendDurably(const fs::path& file, std::string_view bytes) {
+namespace {
+
+void append(const fs::path& file, std::string_view bytes, bool sync) {
   Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
   if (!fd) throw errnoError(errno, "Cannot open " + file.string());
   const std::string what = "Cannot write " + file.string();
   writeAll(fd.get(), bytes, what);
-  syncAndClose(fd, what);
+  if (sync)
+    syncAndClose(fd, what);
+  else if (fd.close() != 0)
+    throw errnoError(errno, what);
+}
+
+}  // namespace
+
+void appendDurably(const fs::path& file, std::string_view bytes) {
+  append(file, bytes, true);
+}
+
+void appendUnsynced(const fs::path& file, std::string_view bytes) {
+  append(file, bytes, false);
 }
 
 }  // namespace qb::linux_

@@ -16,7 +16,11 @@ using FileWriter = std::function<void(int fd)>;
 
 // Creates `file` exclusively (never through a link), lets `write` fill it, syncs and closes it.
 // A file that could not be completed is removed. Maildir's tmp/ files are made this way.
-void writeNewFile(const std::filesystem::path& file, const FileWriter& write, mode_t mode = 0600);
+// Unsynced (`sync` false), the file is complete for every reader but may be empty after a power
+// loss: only for a file that a later sync of its file system makes last before anything depends
+// on it (DeferredSync.h).
+void writeNewFile(const std::filesystem::path& file, const FileWriter& write, mode_t mode = 0600,
+                  bool sync = true);
 
 // Replaces `target` as a whole or not at all: `write` fills a fresh file that only this call
 // uses, beside the target and created exclusively; it is synced and renamed over the target, and
@@ -42,5 +46,7 @@ bool createAtomically(const std::filesystem::path& target, std::string_view byte
 
 // Appends to `file` (creating it) and syncs it: a journal line that lasts.
 void appendDurably(const std::filesystem::path& file, std::string_view bytes);
+// The same without the sync, for a line that a later sync of its file system makes last.
+void appendUnsynced(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace qb::linux_

@@ -22,7 +22,9 @@ void IdentityIndex::load() {
   byId_.clear();
   std::ifstream in(file_);
   std::string line;
+  ended_ = true;
   while (std::getline(in, line)) {
+    ended_ = !in.eof();  // the last line had its line break
     std::vector<std::string> fields;
     std::stringstream parts(line);
     std::string field;
@@ -63,11 +65,21 @@ void IdentityIndex::settle(const std::string& entryId) {
   if (it != byId_.end()) std::string().swap(it->second.replacedBase);
 }
 
-void IdentityIndex::record(const std::string& entryId, const IdentityEntry& entry) {
-  std::string line = entryId + "\t" + entry.folder + "\t" + entry.base;
+void IdentityIndex::record(const std::string& entryId, const IdentityEntry& entry, bool sync) {
+  std::string line = ended_ ? "" : "\n";
+  line += entryId + "\t" + entry.folder + "\t" + entry.base;
   if (!entry.replacedBase.empty()) line += "\t" + entry.replacedBase;
   line += "\n";
-  linux_::appendDurably(file_, line);
+  try {
+    if (sync)
+      linux_::appendDurably(file_, line);
+    else
+      linux_::appendUnsynced(file_, line);
+  } catch (...) {
+    ended_ = false;  // part of the line may be there
+    throw;
+  }
+  ended_ = true;
   apply(entryId, entry);
 }
 
@@ -93,6 +105,7 @@ void IdentityIndex::compact() {
     text += id + "\t" + entry.folder + "\t" + entry.base + "\n";
   }
   linux_::replaceAtomically(file_, text);
+  ended_ = true;
 }
 
 std::string hexEncode(const std::string& bytes) {

@@ -34,8 +34,9 @@ class IdentityIndex {
   const IdentityEntry* find(const std::string& entryId) const;
   // The id recorded for a file, or nullopt when the index names none.
   std::optional<std::string> idOf(const std::string& folder, const std::string& base) const;
-  // Appends the line, syncs it and updates the maps.
-  void record(const std::string& entryId, const IdentityEntry& entry);
+  // Appends the line, syncs it (unless the caller makes it last with a sync of its file system
+  // before the step it announces) and updates the maps.
+  void record(const std::string& entryId, const IdentityEntry& entry, bool sync = true);
   // The rewrite the entry announced is complete (its original is gone): its replaced base is no
   // longer needed here. The journal keeps its marker until the next compaction, where recovery
   // finds nothing left to do for it.
@@ -65,6 +66,9 @@ class IdentityIndex {
   void apply(const std::string& entryId, const IdentityEntry& entry);
 
   std::filesystem::path file_;
+  // Whether the journal ends with a whole line. A line torn by a power loss or a full disk is
+  // ended before the next one is appended, which would otherwise join it and be misread.
+  bool ended_ = true;
   std::map<std::string, IdentityEntry> byId_;
   // The same entries by location: one index entry per message of the store, so it points into
   // byId_ rather than holding copies of the names.

@@ -189,12 +189,11 @@ std::string MimeMessage::saveAttachment(std::size_t index, const std::filesystem
     return "";
   }
   Impl::ReadingFile reading{*impl_};
-  // A saved attachment gets the permissions the user's umask gives new files.
-  if (copy == Copy::Yes) {
-    linux_::replaceCopy(target, write, 0666);
-  } else {
-    linux_::replaceAtomically(target, write, 0666);
-  }
+  // A saved attachment gets the permissions the user's umask gives new files. A filed part is
+  // left to a running batch as a copy is: the message that is to lose it changes only after the
+  // batch's sync (the group commit of the processing run).
+  static_cast<void>(copy);
+  linux_::replaceCopy(target, write, 0666);
   return md5;
 }
 

@@ -105,11 +105,13 @@ class MimeMessage {
   std::size_t attachmentCount() const;
   // Streams the decoded content to a file; memory does not grow with the attachment. Gives the
   // MD5 of the bytes written (32 upper-case hexadecimal digits), "" when the target was a pipe
-  // or a device. The file lasts (synced) before this returns, unless it is a copy: a part that
-  // the message keeps, such as a saved page's picture, which a running save batch makes last
-  // with its other files (linux/common/DeferredSync.h). `whenWritten`, when given, is called with
-  // the file's descriptor and the MD5 once the content is written, before the file is put in place
-  // (never for a pipe or a device); what it throws fails the save.
+  // or a device. The file lasts (synced) before this returns, unless a batch runs
+  // (linux/common/DeferredSync.h): then the batch makes it last with its other files, at the
+  // latest before the message changes (is rewritten, moved or deleted), so that a message never
+  // loses a part whose file might not last. A copy (a part the message keeps, such as a saved
+  // page's picture) and a filed part (one it is to lose) are written alike. `whenWritten`, when
+  // given, is called with the file's descriptor and the MD5 once the content is written, before
+  // the file is put in place (never for a pipe or a device); what it throws fails the save.
   enum class Copy { No, Yes };
   using Written = std::function<void(int fd, const std::string& md5)>;
   std::string saveAttachment(std::size_t index, const std::filesystem::path& target,

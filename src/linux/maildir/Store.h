@@ -31,16 +31,21 @@ class FolderMonitor;
 inline constexpr const char* kEntryIdHeader = "X-Quillbox-EntryID";
 
 // The file-system steps of writing a changed message, in order. A test hook runs after each;
-// throwing from it stops the write there, as a crash would.
+// throwing from it stops the write there, as a crash would. Within a batch
+// (linux/common/DeferredSync.h) the journal's line and tmp/<new> are written unsynced and
+// GroupSynced makes them last together with what was filed for the mail; on a file system that
+// keeps the order of its changes, cur/ is then left to the batch's next sync (no
+// DirectorySynced).
 enum class SaveStep {
   JournalWritten,   // the index announces the new name
-  TempWritten,      // tmp/<new> written and synced
+  TempWritten,      // tmp/<new> written (and synced, outside a batch)
   MtimeSet,         // tmp/<new> has the original's mtime
+  GroupSynced,      // within a batch: everything written since its last sync lasts
   RenamedIntoCur,   // cur/<new>:2,<flags> exists beside the original
   DirectorySynced,  // cur/ synced
   OriginalRemoved,  // the original unlinked
 };
-inline constexpr int kSaveStepCount = 6;
+inline constexpr int kSaveStepCount = 7;
 
 // A message file's path kept as plain text: a listing holds one for every message of a folder,
 // and a std::filesystem::path also stores each of its components apart. Converts to a path

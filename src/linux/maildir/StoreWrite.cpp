@@ -64,22 +64,38 @@ MessageFile Store::rewrite(const std::string& folder, const MessageFile& origina
   fs::path dir = folderDir(folder);
   fs::path tmp = dir / "tmp" / base;
   fs::path target = dir / "cur" / (base + ":2," + from.flags);
-  index_.record(entryId, {folder, base, from.base});
+  // Group commit within a batch: the journal's line and the new file are written unsynced, and
+  // one sync per file system makes them last together with the files filed for this mail (and
+  // whatever else the batch wrote since its last sync) before the new file may appear in cur/.
+  const bool grouped = linux_::deferSyncOf(config_.path) && linux_::deferSyncOf(dir);
+  index_.record(entryId, {folder, base, from.base}, !grouped);
   knowOwn(folder, base);
   step(SaveStep::JournalWritten);
   try {
-    writeNewFile(tmp, [&](int fd) { message.writeTo(fd); });
+    writeNewFile(
+        tmp, [&](int fd) { message.writeTo(fd); }, 0600, !grouped);
     step(SaveStep::TempWritten);
     setModificationTime(tmp, mtime);
     step(SaveStep::MtimeSet);
+    // The files filed for the mail last before the mail that no longer holds them replaces its
+    // original; outside a batch they were synced as they were written, and this does nothing.
+    linux_::syncDeferred();
+    if (grouped) step(SaveStep::GroupSynced);
     if (auto now = current(from)) {
       from = *now;
       target = dir / "cur" / (base + ":2," + from.flags);
     }
     renameNoReplace(tmp, target);
     step(SaveStep::RenamedIntoCur);
-    syncDirectory(dir / "cur");
-    step(SaveStep::DirectorySynced);
+    // The rename must last before the original's unlink does. A file system that keeps the
+    // order of its changes never lets the unlink outlive the rename: the batch's next sync makes
+    // both last, and a power loss before it leaves the original (whose filed files last
+    // already), both files, or the new one, each of which the journal resolves at the next open
+    // as after a kill. Elsewhere cur/ is synced now, as outside a batch.
+    if (!(grouped && linux_::keepsOrderOfChanges(dir) && linux_::deferSyncOf(dir))) {
+      syncDirectory(dir / "cur");
+      step(SaveStep::DirectorySynced);
+    }
   } catch (const PlatformError&) {
     std::error_code ec;
     fs::remove(tmp, ec);

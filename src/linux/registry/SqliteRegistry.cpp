@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host/platform/Error.h"
+#include "linux/common/DeferredSync.h"
 #include "linux/registry/RegFile.h"
 #include "linux/registry/Text.h"
 
@@ -286,6 +287,14 @@ void SqliteRegistry::exec(const char* sql) {
 template <typename F>
 auto SqliteRegistry::write(F&& body) -> decltype(body()) {
   if (depth_ > 0) return body();
+  // Within a batch (group commit, linux/common/DeferredSync.h) a commit is not synced by itself:
+  // the batch's next sync of the registry's file system makes it last, together with the mail
+  // it was written for, before that mail replaces its original.
+  const bool deferred = linux_::deferSyncOf(path_.parent_path());
+  if (deferred != deferred_) {
+    exec(deferred ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+    deferred_ = deferred;
+  }
   exec("BEGIN IMMEDIATE");
   ++depth_;
   try {

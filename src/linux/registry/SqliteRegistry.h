@@ -90,6 +90,7 @@ class SqliteRegistry : public Registry {
   sqlite3* db_ = nullptr;
   std::map<const char*, std::unique_ptr<Statement>> statements_;
   int depth_ = 0;
+  bool deferred_ = false;  // commits left to a running batch's sync (synchronous=NORMAL)
   // Values read since another connection last committed (SQLite's data_version tells); our own
   // writes replace what they change. Settings are read far more often than they change.
   std::map<std::pair<std::string, std::string>, std::optional<RegValue>> readCache_;

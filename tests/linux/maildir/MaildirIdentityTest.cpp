@@ -4,6 +4,8 @@
 
 #include "MaildirTestStore.h"
 #include "host/platform/Error.h"
+#include "linux/maildir/IdentityIndex.h"
+#include "support/TempDir.h"
 
 namespace qb::maildir::test {
 namespace {
@@ -113,6 +115,34 @@ TEST(MaildirIdentity, FolderIdsRoundTrip) {
   EXPECT_EQ(again->FolderPath(), "\\\\Personal Folders\\Sent Items");
   EXPECT_EQ(again->StoreID(), sent->StoreID());
   EXPECT_THROW(app->Session()->GetFolderFromID(sent->EntryID(), "not-a-store"), PlatformError);
+}
+
+// The journal's last line torn (a power loss before its sync, a disk that filled up during the
+// write): the next line is appended as a line of its own, not joined to the torn one, so that
+// the rewrite it announces is known after a crash.
+TEST(MaildirIdentity, ALineAfterATornOneIsReadAsItWasWritten) {
+  qb::test::TempDir dir;
+  const fs::path journal = dir.path() / "quillbox-ids";
+  for (bool sync : {true, false}) {
+    SCOPED_TRACE(sync ? "synced" : "unsynced");
+    writeFile(journal, "31373030\t\t1700.M1P1.host\n3137\tArch");
+    {
+      IdentityIndex index(journal);
+      index.load();
+      index.record("42", {"", "1800.M2P2.host", "1700.M2P2.host"}, sync);
+      index.record("43", {"", "1800.M3P3.host", ""}, sync);
+    }
+    IdentityIndex again(journal);
+    again.load();
+    ASSERT_TRUE(again.find("42"));
+    EXPECT_EQ(again.find("42")->base, "1800.M2P2.host");
+    EXPECT_EQ(again.find("42")->replacedBase, "1700.M2P2.host");
+    ASSERT_TRUE(again.find("43"));
+    EXPECT_EQ(again.find("43")->base, "1800.M3P3.host");
+    EXPECT_TRUE(again.find("31373030"));
+    EXPECT_FALSE(again.find("3137"));
+    EXPECT_EQ(again.pending().size(), 1u);
+  }
 }
 
 }  // namespace

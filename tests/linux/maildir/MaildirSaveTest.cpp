@@ -3,13 +3,19 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "MaildirTestStore.h"
 #include "host/platform/Error.h"
+#include "linux/common/DeferredSync.h"
 #include "linux/common/GLibHandles.h"
 #include "linux/common/WrittenDigests.h"
 #include "linux/maildir/MaildirFileName.h"
@@ -202,28 +208,39 @@ TEST(MaildirSave, ACrLfMessageKeepsItsLineEndings) {
   EXPECT_EQ(bareLf, 0u);
 }
 
-// A crash after any step of a save: the next open finds every message exactly once.
+// A crash after any step of a save, alone or within a batch (whose steps differ): the next open
+// finds every message exactly once.
 struct Crash {};
 
-class MaildirSaveCrash : public ::testing::TestWithParam<int> {};
+class MaildirSaveCrash : public ::testing::TestWithParam<std::tuple<bool, int>> {};
 
 TEST_P(MaildirSaveCrash, LeavesEveryMessageExactlyOnceAfterTheNextOpen) {
-  auto crashAfter = static_cast<SaveStep>(GetParam());
+  const bool batched = std::get<0>(GetParam());
+  auto crashAfter = static_cast<SaveStep>(std::get<1>(GetParam()));
   TestStore store;
   std::string report = mimeFixture("alternative-two-attachments.eml");
   store.deliver(report, kReportName, 1700000100);
   store.deliver(mimeFixture("plain.eml"), "1700000200.M2P2Q2.host:2,S", 1700000200);
   std::string entryId;
+  bool hit = false;
   {
+    std::optional<linux_::DeferredSync> batch;
+    if (batched) batch.emplace();
     auto app = store.open();
     auto mail = firstMail(app);
     entryId = mail->EntryID();
     app->session()->defaultStore()->setStepHook([&](SaveStep s) {
-      if (s == crashAfter) throw Crash{};
+      if (s != crashAfter) return;
+      hit = true;
+      throw Crash{};
     });
     mail->Attachments()->Item(2)->Delete();
-    EXPECT_THROW(mail->Save(), Crash);
+    try {
+      mail->Save();
+    } catch (const Crash&) {
+    }
   }
+  if (!hit) GTEST_SKIP() << "not a step of this kind of save on this file system";
 
   auto app = store.open();  // the next start resolves what the crash left
   auto files = store.files();
@@ -244,14 +261,118 @@ TEST_P(MaildirSaveCrash, LeavesEveryMessageExactlyOnceAfterTheNextOpen) {
   EXPECT_EQ(mail->EntryID(), entryId);
 }
 
+const char* const kStepNames[] = {"JournalWritten", "TempWritten",    "MtimeSet",
+                                  "GroupSynced",    "RenamedIntoCur", "DirectorySynced",
+                                  "OriginalRemoved"};
+static_assert(std::size(kStepNames) == kSaveStepCount);
+
 std::string stepName(const ::testing::TestParamInfo<int>& info) {
-  static const char* names[] = {"JournalWritten", "TempWritten",     "MtimeSet",
-                                "RenamedIntoCur", "DirectorySynced", "OriginalRemoved"};
-  return names[info.param];
+  return kStepNames[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, MaildirSaveCrash, ::testing::Range(0, kSaveStepCount),
-                         stepName);
+std::string crashName(const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+  return std::string(std::get<0>(info.param) ? "Batched_" : "Alone_") +
+         kStepNames[std::get<1>(info.param)];
+}
+
+// A save alone has no group sync.
+std::vector<std::tuple<bool, int>> crashSteps() {
+  std::vector<std::tuple<bool, int>> out;
+  for (bool batched : {false, true})
+    for (int step = 0; step < kSaveStepCount; ++step)
+      if (batched || static_cast<SaveStep>(step) != SaveStep::GroupSynced)
+        out.emplace_back(batched, step);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, MaildirSaveCrash, ::testing::ValuesIn(crashSteps()), crashName);
+
+// Group commit: within a batch, mails whose attachments were filed are saved one after another.
+// Whatever step of whichever mail a crash follows, the next open finds every mail once, whole,
+// either as it was or processed, and a processed mail's filed file complete; when a mail's new
+// version is renamed into cur/, nothing written before it still waits for a sync.
+class MaildirGroupCommit : public ::testing::Test {
+ protected:
+  static constexpr int kMails = 3;
+
+  void deliver(TestStore& store) {
+    for (int n = 0; n < kMails; ++n)
+      store.deliver(mimeFixture("alternative-two-attachments.eml"),
+                    "17000000" + std::to_string(10 + n) + ".M" + std::to_string(n) + "P1.host:2,S",
+                    1700000010 + n);
+  }
+
+  // Files the second attachment of every mail as out/<n>.csv and saves the mail without it;
+  // the hook sees each step with the number of the mail.
+  void processAll(TestStore& store, const fs::path& out,
+                  const std::function<void(int, SaveStep)>& hook) {
+    linux_::DeferredSync batch;
+    auto app = store.open();
+    Store& s = *app->session()->defaultStore();
+    auto items = app->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+    items->Sort("[ReceivedTime]", false);
+    std::vector<Ref<ol::MailItem>> mails;
+    for (long i = 1; i <= kMails; ++i)
+      mails.push_back(std::dynamic_pointer_cast<ol::MailItem>(items->Item(i)));
+    for (int n = 0; n < kMails; ++n) {
+      s.setStepHook([&hook, n](SaveStep step) { hook(n, step); });
+      mails[n]->Attachments()->Item(2)->SaveAsFile((out / (std::to_string(n) + ".csv")).string());
+      mails[n]->Attachments()->Item(2)->Delete();
+      mails[n]->Save();
+    }
+    batch.finish();
+  }
+};
+
+TEST_F(MaildirGroupCommit, ACrashAfterAnyStepOfAnyMailLeavesEachMailOnceAndItsFileWhole) {
+  std::vector<std::pair<int, SaveStep>> steps;
+  std::string filed;
+  {
+    TestStore store;
+    deliver(store);
+    qb::test::TempDir out;
+    processAll(store, out.path(), [&](int n, SaveStep step) {
+      steps.emplace_back(n, step);
+      if (step == SaveStep::RenamedIntoCur) {
+        EXPECT_EQ(linux_::deferredFileSystems(), 0u) << "mail " << n << " replaced unsynced work";
+      }
+    });
+    filed = readFile(out.path() / "0.csv");
+    auto app = store.open();
+    for (const fs::path& file : store.files())
+      EXPECT_EQ(readFile(file).find("filename=data.csv"), std::string::npos) << file;
+  }
+  ASSERT_FALSE(filed.empty());
+  ASSERT_GE(steps.size(), static_cast<std::size_t>(kMails * 5));
+  for (const auto& [when, step] : steps) {
+    SCOPED_TRACE("crash after " + std::string(kStepNames[static_cast<int>(step)]) + " of mail " +
+                 std::to_string(when));
+    TestStore store;
+    deliver(store);
+    qb::test::TempDir out;
+    EXPECT_THROW(processAll(store, out.path(),
+                            [&](int n, SaveStep s) {
+                              if (n == when && s == step) throw Crash{};
+                            }),
+                 Crash);
+    auto app = store.open();
+    EXPECT_TRUE(store.tmpEmpty());
+    auto files = store.files();
+    ASSERT_EQ(files.size(), static_cast<std::size_t>(kMails));
+    std::set<std::time_t> mtimes;
+    for (const fs::path& file : files) {
+      const std::time_t mtime = mtimeOf(file);
+      mtimes.insert(mtime);
+      const int n = static_cast<int>(mtime - 1700000010);
+      const bool processed = readFile(file).find("filename=data.csv") == std::string::npos;
+      EXPECT_EQ(processed, n < when || (n == when && step >= SaveStep::RenamedIntoCur)) << file;
+      if (processed) {
+        EXPECT_EQ(readFile(out.path() / (std::to_string(n) + ".csv")), filed);
+      }
+    }
+    EXPECT_EQ(mtimes.size(), static_cast<std::size_t>(kMails));
+  }
+}
 
 // The lock that recovery takes cannot be opened for another reason than a lack of rights (a
 // failing disk; here a folder in its place): the store is refused with the reason, rather than
@@ -309,7 +430,12 @@ TEST_P(MaildirSaveBesideSync, TheSavedMailTakesTheCurrentFlagsAndIsThereOnce) {
   app->session()->defaultStore()->setStepHook([&](SaveStep s) {
     if (s == renameAfter) fs::rename(original, store.root() / "cur" / sync.renamed);
   });
-  EXPECT_NO_THROW(mail->Save());
+  {
+    // The group's sync is a step of a save within a batch only.
+    std::optional<linux_::DeferredSync> batch;
+    if (renameAfter == SaveStep::GroupSynced) batch.emplace();
+    EXPECT_NO_THROW(mail->Save());
+  }
 
   auto files = store.files();
   ASSERT_EQ(files.size(), 1u) << "no duplicate beside the saved mail";

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "host/platform/Error.h"
+#include "linux/common/DeferredSync.h"
 #include "linux/registry/RegistryTestSupport.h"
 #include "support/TempDir.h"
 
@@ -47,6 +48,29 @@ TEST(SqliteRegistry, TypedValuesSurviveReopening) {
     EXPECT_EQ(r.getValue(CU, "Software\\Korvex\\Types", name), value);
   }
   EXPECT_EQ(r.values(CU, "Software\\Korvex\\Types"), cases);  // creation order
+}
+
+// Within a batch (the processing run's group commit) a commit is left to the batch's sync of the
+// registry's file system: other connections see it at once, and it is not dropped unsynced.
+// Outside a batch every commit is synced by itself again.
+TEST(SqliteRegistry, ACommitWithinABatchLastsWithTheBatchesSync) {
+  TempDir dir;
+  SqliteRegistry r(dir / "registry.db", noMachineReg(dir));
+  {
+    linux_::DeferredSync batch;
+    r.setValue(CU, "Software\\Korvex\\Quillbox\\General", "Attachment", RegValue::fromText("a"));
+    EXPECT_EQ(linux_::deferredFileSystems(), 1u) << "the commit does not wait for the batch";
+    SqliteRegistry other(dir / "registry.db", noMachineReg(dir));
+    EXPECT_EQ(other.getValue(CU, "Software\\Korvex\\Quillbox\\General", "Attachment"),
+              RegValue::fromText("a"));
+    batch.finish();
+    EXPECT_EQ(linux_::deferredFileSystems(), 0u);
+  }
+  r.setValue(CU, "Software\\Korvex\\Quillbox\\General", "Attachment", RegValue::fromText("b"));
+  EXPECT_EQ(linux_::deferredFileSystems(), 0u);
+  SqliteRegistry again(dir / "registry.db", noMachineReg(dir));
+  EXPECT_EQ(again.getValue(CU, "Software\\Korvex\\Quillbox\\General", "Attachment"),
+            RegValue::fromText("b"));
 }
 
 TEST(SqliteRegistry, NamesCompareWithoutCaseAndKeepTheirCase) {
