@@ -118,6 +118,13 @@ long MaildirItems::Count() {
 
 Ref<ol::OutlookItem> MaildirItems::itemAt(std::size_t position) {
   MessageFile file = entries_[position];
+  // A run through the view goes on in the direction it took (the processing run goes from the
+  // newest to the oldest), else forwards: the next mail is parsed while this one is read.
+  const bool backwards =
+      position + 1 == entries_.size() || (lastHanded_ && *lastHanded_ == position + 1);
+  lastHanded_ = position;
+  if (backwards ? position > 0 : position + 1 < entries_.size())
+    store_->readAhead(file, entries_[backwards ? position - 1 : position + 1]);
   Ref<Session> session = session_;
   if (!session) throw PlatformError(ErrObjectNotSet, "The session is closed.");
   return session->itemObject(store_, folder_, file);
@@ -163,8 +170,10 @@ Ref<ol::Items> MaildirItems::Restrict(const std::string& text) {
   view->cursor_ = cursor_;
   view->sortProperty_ = sortProperty_;
   view->descending_ = descending_;
-  for (const MessageFile& file : entries_)
-    if (matches(file, filter)) view->entries_.push_back(file);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (i + 1 < entries_.size()) store_->readAhead(entries_[i], entries_[i + 1]);
+    if (matches(entries_[i], filter)) view->entries_.push_back(entries_[i]);
+  }
   return view;
 }
 

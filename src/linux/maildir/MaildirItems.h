@@ -59,6 +59,7 @@ class MaildirItems : public ol::Items, public std::enable_shared_from_this<Maild
   bool descending_ = false;
   std::optional<ItemFilter> findFilter_;
   std::size_t findNext_ = 0;
+  std::optional<std::size_t> lastHanded_;  // the position Item() gave last
   ol::ItemsEvents events_;
   bool listening_ = false;
 };

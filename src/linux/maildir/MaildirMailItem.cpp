@@ -300,7 +300,11 @@ void MaildirMailItem::Save() {
   auto file = currentFile();
   file_ = store_->rewrite(folder_, *file, EntryID(), mime());
   dirty_ = false;
-  mime_.reset();  // read back from the new file when needed
+  // What was written is what the new file holds: its readers (this item too) share it from now
+  // on, and one that changes it takes it out first, as with any parse.
+  store_->shareWritten(*file_, std::move(mime_));
+  mime_.reset();
+  ownsMime_ = false;
 }
 
 void MaildirMailItem::storeInto(Ref<Store> store, const std::string& folder,

@@ -168,6 +168,18 @@ class Store {
     return parsed_.get(file);
   }
   void forgetParsed(const std::shared_ptr<MimeMessage>& message) { parsed_.forget(message); }
+  // The message rewrite() has just written to `written`, byte for byte: the new file's readers
+  // share it instead of parsing the file again (until another program changes the file). The
+  // caller lets go of it, as it is shared from now on.
+  void shareWritten(const MessageFile& written, std::shared_ptr<MimeMessage> message) {
+    parsed_.adopt(written.path, std::move(message));
+  }
+  // A reader that asks for `file` is expected to ask for `next` after it: `next` is parsed on
+  // another thread meanwhile.
+  void readAhead(const MessageFile& file, const MessageFile& next) {
+    parsed_.readAhead(file.path, next.path);
+  }
+  ParseAhead::Counts parsedAhead() const { return parsed_.aheadCounts(); }
   // parsed() of a listed message, following a rename by another program since the listing.
   std::shared_ptr<MimeMessage> parsedNow(const MessageFile& file);
 

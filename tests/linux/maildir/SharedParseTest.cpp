@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include "MaildirTestStore.h"
+#include "linux/maildir/MimeMessage.h"
 #include "linux/maildir/SafeOutlookImpl.h"
 
 // Every reader of a stored mail shares one parse of its file; these tests hold the line between
@@ -72,6 +76,74 @@ TEST(SharedParse, AFileChangedWithItsSizeAndTimeKeptIsReadAgain) {
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
   EXPECT_EQ(inboxItem(app)->Subject(), "other");
+}
+
+// What the add-in reads of a mail right after saving it (the check that the info file is in)
+// comes from the message just written, not from a parse of the new file.
+TEST(SharedParse, ASavedMailIsReadFromTheMessageWritten) {
+  TestStore store;
+  store.deliver(mimeFixture("alternative-two-attachments.eml"), "1.M1.host:2,S");
+  auto app = store.open();
+  auto saving = inboxItem(app);
+  saving->SetSubject("Saved");
+  saving->Attachments()->Item(2)->Delete();
+  saving->Save();
+
+  const unsigned long before = MimeMessage::parseCount();
+  auto again = inboxItem(app);
+  EXPECT_EQ(again->Subject(), "Saved");
+  EXPECT_EQ(again->Attachments()->Count(), 1);
+  EXPECT_EQ(saving->Subject(), "Saved");
+  EXPECT_EQ(MimeMessage::parseCount(), before) << "the new file was parsed again";
+
+  // A holder that changes the shared message takes it out first: the others keep the saved one.
+  again->SetSubject("Unsaved");
+  EXPECT_EQ(saving->Subject(), "Saved");
+  EXPECT_EQ(inboxItem(app)->Subject(), "Saved");
+
+  // Saved from the shared message once more: the file is what a parse of it gives.
+  saving->Attachments()->Item(1)->Delete();
+  saving->Save();
+  const auto files = store.files();
+  ASSERT_EQ(files.size(), 1u);
+  MimeMessage parsed = MimeMessage::parseFile(files[0]);
+  EXPECT_EQ(parsed.subject(), "Saved");
+  EXPECT_EQ(parsed.attachmentCount(), 0u);
+  EXPECT_TRUE(parsed.reproducible());
+  EXPECT_EQ(inboxItem(app)->Attachments()->Count(), 0);
+}
+
+// Another program that changes the saved file, even keeping its size and modification time,
+// makes its readers parse it anew.
+TEST(SharedParse, ASavedFileChangedByAnotherProgramIsReadAgain) {
+  for (bool keepTimes : {false, true}) {
+    SCOPED_TRACE(keepTimes ? "size and mtime kept" : "written anew");
+    TestStore store;
+    store.deliver("From: a@example.org\nSubject: first\n\nbody\n", "1.M1.host:2,S");
+    auto app = store.open();
+    auto item = inboxItem(app);
+    item->SetSubject("saved");
+    item->Save();
+    ASSERT_EQ(inboxItem(app)->Subject(), "saved");
+
+    const auto file = store.files().at(0);
+    std::string bytes = readFile(file);
+    const auto at = bytes.find("Subject: saved");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 14, "Subject: other");
+    // File times advance in ticks: the change must not fall into the tick of the save.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    writeFile(file, bytes);
+    if (keepTimes) {
+      const struct timespec times[2] = {st.st_atim, st.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    }
+    const unsigned long before = MimeMessage::parseCount();
+    EXPECT_EQ(inboxItem(app)->Subject(), "other");
+    EXPECT_EQ(MimeMessage::parseCount(), before + 1);
+  }
 }
 
 }  // namespace
