@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -130,8 +131,14 @@ bool MimeMessage::attachmentDecodesCleanly(std::size_t index) const {
   // A window of its own, so that the part's stream keeps its position for other readers.
   auto window = GObjectRef<GMimeStream>::adopt(
       g_mime_stream_substream(encoded, encoded->bound_start, encoded->bound_end));
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  // One look-up per byte: this reads every byte of every attachment to be removed.
+  static constexpr std::array<bool, 256> kAlphabet = [] {
+    std::array<bool, 256> table{};
+    for (char c :
+         std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
+      table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
   std::uint64_t symbols = 0;
   int padding = 0;
   char block[65536];
@@ -140,12 +147,12 @@ bool MimeMessage::attachmentDecodesCleanly(std::size_t index) const {
     if (n < 0) return false;
     if (n == 0) break;
     for (ssize_t i = 0; i < n; ++i) {
-      const char c = block[i];
+      const auto c = static_cast<unsigned char>(block[i]);
       if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
       ++symbols;
       if (c == '=') {
         if (++padding > 2) return false;
-      } else if (padding > 0 || kAlphabet.find(c) == std::string_view::npos) {
+      } else if (padding > 0 || !kAlphabet[c]) {
         return false;
       }
     }
