@@ -5,6 +5,8 @@
 
 #include "engine/SwapOutRun.h"
 #include "forms/UserActions.h"
+#include "host/platform/Error.h"
+#include "linux/common/DeferredSync.h"
 #include "linux/console/ConsoleText.h"
 #include "linux/maildir/MaildirUi.h"
 
@@ -51,6 +53,18 @@ void answerFolderPicker(HostProgram& host, const std::string& folderPath) {
 
 void press(Form& dialog, const std::string& control) {
   if (!user::click(dialog, control)) throw UsageError("the dialog refused " + control);
+}
+
+bool pressInBatch(Form& dialog, const std::string& control, std::ostream& err) {
+  linux_::DeferredSync batch;
+  press(dialog, control);
+  try {
+    batch.finish();
+  } catch (const PlatformError& error) {
+    err << "quillbox: " << error.what() << "\n";
+    return false;
+  }
+  return true;
 }
 
 frmSwapOut& openProcessDialog(const CommandLine& line, HostProgram& host, bool saveEmails) {

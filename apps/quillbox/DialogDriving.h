@@ -104,6 +104,10 @@ void selectMails(HostProgram& host, const std::vector<std::string>& ids);
 // The folder picker of the dialog answers with the folder of --folder, as a user picks it.
 void answerFolderPicker(HostProgram& host, const std::string& folderPath);
 void press(Form& dialog, const std::string& control);
+// Presses the control inside a batch of deferred syncs (linux/common/DeferredSync.h), then makes
+// what the batch wrote last. False, with the reason on `err`, when that fails: the last changes
+// are whole but may not survive a power loss, so the run did not end as it says.
+bool pressInBatch(Form& dialog, const std::string& control, std::ostream& err);
 // What a user does before and in the dialog's scope: --selection's mails selected in the
 // explorer, or the folder picker primed with --folder (default the Inbox); then the dialog
 // opened in attachment or save-e-mails mode, its choices for this run only, and its scope set

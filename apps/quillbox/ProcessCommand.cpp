@@ -12,7 +12,6 @@
 #include "engine/frmSwapOut.h"
 #include "forms/UserActions.h"
 #include "host/platform/Error.h"
-#include "linux/common/DeferredSync.h"
 #include "linux/console/ConsoleText.h"
 #include "linux/maildir/MaildirUi.h"
 
@@ -58,17 +57,9 @@ int RunProcessCommand(const CommandLine& line, HostProgram& host, std::ostream& 
   // Group commit: what is filed for a mail, the identity journal's line and the new version of
   // the mail are written unsynced and made to last together, with one sync per file system,
   // before the new version replaces the original; the last renames last at the end.
-  linux_::DeferredSync batch;
-  press(*dialog, "CommandButtonRun");
-  bool lasting = true;
-  try {
-    batch.finish();
-  } catch (const PlatformError& error) {
-    // The last mails changed are whole, as they were or as they were processed, but may be
-    // back as they were after a power loss: the run did not end as it says.
-    err << "quillbox: " << error.what() << "\n";
-    lasting = false;
-  }
+  // If the last sync fails, the last mails changed are whole, as they were or as they were
+  // processed, but may be back as they were after a power loss.
+  const bool lasting = pressInBatch(*dialog, "CommandButtonRun", err);
   host.keys().set(false, false);
   const RunResult result = dialog->LastRun();
   if (dialog->loaded()) press(*dialog, "CommandButtonExit");

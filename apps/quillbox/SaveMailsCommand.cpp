@@ -11,7 +11,6 @@
 #include "engine/frmSwapOut.h"
 #include "forms/UserActions.h"
 #include "host/platform/Error.h"
-#include "linux/common/DeferredSync.h"
 
 namespace qb::app {
 namespace {
@@ -77,15 +76,7 @@ int RunSaveMailsCommand(const CommandLine& line, HostProgram& host, std::ostream
   const long reportsBefore = host.errorReports();
   // The saved files are copies (a move deletes each mail only after its copy lasts), so they are
   // made to last together at the end rather than one by one.
-  linux_::DeferredSync batch;
-  press(*dialog, "CommandButtonRun");
-  bool lasting = true;
-  try {
-    batch.finish();
-  } catch (const PlatformError& error) {
-    err << "quillbox: " << error.what() << "\n";
-    lasting = false;
-  }
+  const bool lasting = pressInBatch(*dialog, "CommandButtonRun", err);
   for (const std::string& key : keys) ctx.settings.set("SaveEmails", key, stored[key]);
   const RunResult result = dialog->LastRun();
   if (dialog->loaded()) press(*dialog, "CommandButtonExit");

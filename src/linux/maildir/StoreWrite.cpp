@@ -31,6 +31,22 @@ namespace {
 
 const char* kLockFile = "quillbox-lock";
 
+// Finds a message in a folder by its identity (whatever its flags), each folder listed once
+// however many messages are looked for: what the recovery at an open needs.
+auto listedOnce(const Store& store) {
+  return [&store, listings = std::map<std::string, std::map<std::string, MessageFile>>()](
+             const std::string& folder,
+             const std::string& base) mutable -> std::optional<MessageFile> {
+    auto [it, fresh] = listings.try_emplace(folder);
+    if (fresh)
+      for (MessageFile& file : store.listMessages(folder))
+        it->second[identityBase(file.base)] = file;
+    auto hit = it->second.find(identityBase(base));
+    if (hit == it->second.end()) return std::nullopt;
+    return hit->second;
+  };
+}
+
 }  // namespace
 
 MessageFile Store::rewrite(const std::string& folder, const MessageFile& original,
@@ -301,16 +317,7 @@ void Store::recover() {
   auto pending = index_.pending();
   if (pending.empty()) return recoverWritten();
   // One listing per folder, however many saves the last session made there.
-  std::map<std::string, std::map<std::string, MessageFile>> listings;
-  auto find = [&](const std::string& folder,
-                  const std::string& base) -> std::optional<MessageFile> {
-    auto [it, fresh] = listings.try_emplace(folder);
-    if (fresh)
-      for (MessageFile& file : listMessages(folder)) it->second[identityBase(file.base)] = file;
-    auto hit = it->second.find(identityBase(base));
-    if (hit == it->second.end()) return std::nullopt;
-    return hit->second;
-  };
+  auto find = listedOnce(*this);
   for (const auto& [id, entry] : pending) {
     if (!folderExists(entry.folder)) continue;
     auto written = find(entry.folder, entry.base);
@@ -347,16 +354,7 @@ bool Store::unchangedSince(const PendingFile& file, const Finder& find) const {
 void Store::recoverWritten() {
   std::vector<PendingFiles::Left> left = PendingFiles::left(config_.path);
   if (left.empty()) return;
-  std::map<std::string, std::map<std::string, MessageFile>> listings;
-  Finder find = [&](const std::string& folder,
-                    const std::string& base) -> std::optional<MessageFile> {
-    auto [it, fresh] = listings.try_emplace(folder);
-    if (fresh)
-      for (MessageFile& file : listMessages(folder)) it->second[identityBase(file.base)] = file;
-    auto hit = it->second.find(identityBase(base));
-    if (hit == it->second.end()) return std::nullopt;
-    return hit->second;
-  };
+  Finder find = listedOnce(*this);
   for (PendingFiles::Left& journal : left) {
     bool resolved = true;
     for (const PendingFile& file : journal.files) {
