@@ -17,11 +17,13 @@
 
 namespace {
 
-// Line ends as the store writes a changed body's text: CR LF as LF.
+// Line ends as the store writes a changed body's text: CR LF as LF, and a CR that ends the text
+// (a line end cut short, which GMime's line-end filter holds back for an LF that never comes) as
+// nothing.
 std::string unixLines(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    if (!(text[i] == '\r' && (i + 1 == text.size() || text[i + 1] == '\n'))) out += text[i];
   return out;
 }
 
