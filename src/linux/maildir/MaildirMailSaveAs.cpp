@@ -138,8 +138,9 @@ void MaildirMailItem::SaveAs(const std::string& path, int type) {
     linux_::replaceCopy(
         path,
         [&](int fd) {
-          view().writeTo(fd);
-          if (written) written(fd, "");
+          std::string md5;
+          view().writeTo(fd, written ? &md5 : nullptr);
+          if (written) written(fd, md5);
         },
         kUserFileMode);
   }

@@ -307,7 +307,7 @@ void MimeMessage::writeTo(const std::filesystem::path& file) const {
   linux_::replaceAtomically(file, [this](int fd) { writeTo(fd); });
 }
 
-void MimeMessage::writeTo(int fd) const {
+void MimeMessage::writeTo(int fd, std::string* md5) const {
   if (impl_->modified && !impl_->checkReproducible()) {
     throw PlatformError(ErrPathAccess,
                         "The message cannot be written back without changing it: " +
@@ -316,6 +316,7 @@ void MimeMessage::writeTo(int fd) const {
   impl_->refuseOwnFile(fd, "Cannot write the message");
   Impl::ReadingFile reading{*impl_};
   auto out = writableFd(fd);
+  if (md5) digestWrites(out.get());
   ssize_t written;
   if (!impl_->modified && impl_->source) {
     g_mime_stream_reset(impl_->source.get());
@@ -327,6 +328,7 @@ void MimeMessage::writeTo(int fd) const {
   if (written < 0 || g_mime_stream_flush(out.get()) < 0) {
     throwErrno(errno ? errno : EIO, "Cannot write the message");
   }
+  if (md5) *md5 = writtenMd5(out.get());
 }
 
 }  // namespace qb::maildir

@@ -126,9 +126,10 @@ class MimeMessage {
   // included. Throws PlatformError for a changed message that is not reproducible, and for the
   // file the message was read from. The path form writes beside the target and renames, so the
   // file appears complete or not at all (mode 0600, like mail files); the descriptor form
-  // writes at the descriptor's position and leaves syncing and closing to the caller.
+  // writes at the descriptor's position and leaves syncing and closing to the caller, and gives
+  // the MD5 of the bytes written in `md5` when asked (32 upper-case hexadecimal digits).
   void writeTo(const std::filesystem::path& file) const;
-  void writeTo(int fd) const;
+  void writeTo(int fd, std::string* md5 = nullptr) const;
 
  private:
   struct Impl;
