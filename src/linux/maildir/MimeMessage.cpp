@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "host/platform/Error.h"
 #include "linux/common/DurableFile.h"
@@ -79,6 +81,44 @@ std::vector<MimeAddress> addressesOf(InternetAddressList* list) {
   return out;
 }
 
+// A multipart inside another whose delimiter lines the parser cannot tell apart from the outer
+// one's: the same boundary (up to trailing blanks), or one that is the other's closing line.
+// Such a message reads back as it came only while every closing line is where it was; with a
+// part cut out, the outer closing line can end the inner part instead, and the mail written
+// would be read with another structure.
+bool boundariesClash(std::string_view a, std::string_view b) {
+  auto trimmed = [](std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+  };
+  a = trimmed(a);
+  b = trimmed(b);
+  auto closes = [&](std::string_view x, std::string_view y) {
+    return x.size() == y.size() + 2 && x.substr(0, y.size()) == y && x.substr(y.size()) == "--";
+  };
+  return a == b || closes(a, b) || closes(b, a);
+}
+
+bool repeatsAnOuterBoundary(GMimeObject* object, std::vector<std::string_view>& outer) {
+  if (!object) return false;
+  if (GMIME_IS_MESSAGE_PART(object)) {
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    return inner && repeatsAnOuterBoundary(g_mime_message_get_mime_part(inner), outer);
+  }
+  if (!GMIME_IS_MULTIPART(object)) return false;
+  GMimeMultipart* multipart = GMIME_MULTIPART(object);
+  const char* boundary = g_mime_multipart_get_boundary(multipart);
+  const std::string_view own = boundary ? boundary : "";
+  for (std::string_view around : outer)
+    if (boundariesClash(own, around)) return true;
+  outer.push_back(own);
+  bool repeats = false;
+  for (int i = 0; i < g_mime_multipart_get_count(multipart) && !repeats; ++i)
+    repeats = repeatsAnOuterBoundary(g_mime_multipart_get_part(multipart, i), outer);
+  outer.pop_back();
+  return repeats;
+}
+
 }  // namespace
 
 const Structure& MimeMessage::Impl::parts() const {
@@ -90,8 +130,12 @@ bool MimeMessage::Impl::checkReproducible() const {
   if (!reproducible) {
     ReadingFile reading{*this};
     reproducible = writesBackUnchanged(source.get(), GMIME_OBJECT(message.get()), format.get());
+    std::vector<std::string_view> outer;
     if (!*reproducible) {
       problems.push_back("GMime does not write the message back byte for byte");
+    } else if (repeatsAnOuterBoundary(g_mime_message_get_mime_part(message.get()), outer)) {
+      reproducible = false;
+      problems.push_back("a multipart repeats the boundary of a part around it");
     }
   }
   return *reproducible;

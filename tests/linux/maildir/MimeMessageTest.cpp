@@ -121,6 +121,15 @@ TEST(MimeMessageMalformed, ReproducibilityTable) {
        false, "GMime does not write the message back byte for byte"},
       {head + "--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n--b--\n", false,
        "GMime does not write the message back byte for byte"},
+      // An inner multipart whose delimiter lines match the outer one's: with a part cut out, the
+      // outer closing line would end the inner part, and the mail would read otherwise.
+      {head + "--b\nContent-Type: multipart/alternative; boundary=a\n\n--a\n" +
+           "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\n" +
+           "inner\n--a\nContent-Type: x/y\n\nz\n--b--\n",
+       false, "a multipart repeats the boundary of a part around it"},
+      {head + "--b\nContent-Type: multipart/mixed; boundary=b2\n\n--b2\n" +
+           "Content-Type: text/plain\n\nhi\n--b2--\n\n--b--\n",
+       true, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.bytes);
@@ -130,8 +139,9 @@ TEST(MimeMessageMalformed, ReproducibilityTable) {
     if (row.reproducible) {
       EXPECT_TRUE(problems.empty());
     } else {
-      ASSERT_FALSE(problems.empty());
-      EXPECT_NE(problems.front().find(row.problem), std::string::npos) << problems.front();
+      EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+        return p.find(row.problem) != std::string::npos;
+      })) << (problems.empty() ? "no problem" : problems.front());
     }
     // A change is refused on a message that cannot be reproduced, even when the check had not
     // been asked for before the change.
