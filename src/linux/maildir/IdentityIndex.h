@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "linux/maildir/HashSlots.h"
 
 // Where each message whose file name no longer tells its identity lives now. A message that was
 // never rewritten or moved is found by its EntryID alone (the EntryID is its original base name,
@@ -15,6 +18,11 @@
 // entry id, folder, base, and for a rewrite in progress the base it replaces). Every line is
 // written and synced before the file-system step it announces, so after a crash the journal
 // knows both names and the next open can resolve a duplicate or fall back to the old file.
+//
+// Memory holds no names: a store may have an entry for every one of its messages. It keeps, per
+// entry, a hash of its id and one of its place with where its line lies (in the journal as it
+// was loaded, or in a file of this process for the lines recorded since), and reads the line
+// to answer; only the rewrites not yet settled are kept whole.
 namespace qb::maildir {
 
 struct IdentityEntry {
@@ -26,12 +34,13 @@ struct IdentityEntry {
 class IdentityIndex {
  public:
   explicit IdentityIndex(std::filesystem::path file);
-  IdentityIndex(const IdentityIndex&) = delete;  // byLocation_ points into byId_
+  ~IdentityIndex();
+  IdentityIndex(const IdentityIndex&) = delete;
   IdentityIndex& operator=(const IdentityIndex&) = delete;
 
   // Loads the journal (last line per id wins). Missing file: empty index.
   void load();
-  const IdentityEntry* find(const std::string& entryId) const;
+  std::optional<IdentityEntry> find(const std::string& entryId) const;
   // The id recorded for a file, or nullopt when the index names none.
   std::optional<std::string> idOf(const std::string& folder, const std::string& base) const;
   // Appends the line, syncs it (unless the caller makes it last with a sync of its file system
@@ -46,33 +55,43 @@ class IdentityIndex {
   // another program.)
   void forget(const std::string& folder, const std::string& base);
   // Every entry that still has a pending rewrite.
-  std::map<std::string, IdentityEntry> pending() const;
+  std::map<std::string, IdentityEntry> pending() const { return pending_; }
   std::size_t size() const { return byId_.size(); }
   // Writes the current state as a fresh journal (atomically) without pending markers.
   void compact();
 
+  // Where an entry's line lies: in the journal as loaded, or in the lines file of this process.
+  using LineAt = std::uint64_t;
+
  private:
-  using Entry = std::map<std::string, IdentityEntry>::value_type;
-  // Orders entries by where they are, (folder, base); finds them by a (folder, base) pair too.
-  struct ByLocation {
-    using is_transparent = void;
-    using Location = std::pair<const std::string&, const std::string&>;
-    static Location of(const Entry* e) { return {e->second.folder, e->second.base}; }
-    bool operator()(const Entry* a, const Entry* b) const { return of(a) < of(b); }
-    bool operator()(const Entry* a, const Location& b) const { return of(a) < b; }
-    bool operator()(const Location& a, const Entry* b) const { return a < of(b); }
+  struct Line {
+    std::string id;
+    IdentityEntry entry;
   };
 
-  void apply(const std::string& entryId, const IdentityEntry& entry);
+  Line read(LineAt at) const;
+  LineAt keep(const std::string& line);
+  void apply(const std::string& entryId, const IdentityEntry& entry, LineAt at);
+  std::optional<LineAt> lineOf(const std::string& entryId) const;
+  std::optional<LineAt> lineAt(const std::string& folder, const std::string& base) const;
 
   std::filesystem::path file_;
   // Whether the journal ends with a whole line. A line torn by a power loss or a full disk is
   // ended before the next one is appended, which would otherwise join it and be misread.
   bool ended_ = true;
-  std::map<std::string, IdentityEntry> byId_;
-  // The same entries by location: one index entry per message of the store, so it points into
-  // byId_ rather than holding copies of the names.
-  std::set<const Entry*, ByLocation> byLocation_;
+  // The journal as it was loaded, open: compaction (ours or another process's) replaces the
+  // file, and the lines found there stay where they were in this one.
+  int journal_ = -1;
+  // The lines recorded since, in a file of this process only (unlinked, removed with it).
+  int lines_ = -1;
+  std::uint64_t linesEnd_ = 0;
+  // Hashes of ids and of places, each with where its line lies: an entry is found by its hash
+  // and then read from its line (another entry of the same hash is passed over).
+  HashSlots byId_;
+  HashSlots byLocation_;
+  // The entries whose rewrite is not settled: their replaced base, which the lines keep after
+  // it is settled, counts only here.
+  std::map<std::string, IdentityEntry> pending_;
 };
 
 // EntryIDs are the hex form of a message's identity base.

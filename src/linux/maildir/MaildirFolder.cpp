@@ -5,6 +5,7 @@
 #include "host/platform/Error.h"
 #include "linux/maildir/MaildirItems.h"
 #include "linux/maildir/MaildirNames.h"
+#include "linux/maildir/MessageList.h"
 #include "linux/maildir/Session.h"
 
 namespace qb::maildir {
@@ -34,8 +35,9 @@ Ref<ol::Items> MaildirFolder::Items() {
 // A message without the Seen flag, a new one too, is unread; its file name tells.
 long MaildirFolder::UnReadItemCount() {
   long unread = 0;
-  for (const MessageFile& file : store_->listMessages(folder_))
-    if (file.flags.find('S') == std::string::npos) ++unread;
+  MessageList listed = store_->listFolder(folder_);
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (listed.at(i).flags.find('S') == std::string::npos) ++unread;
   return unread;
 }
 

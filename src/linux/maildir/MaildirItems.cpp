@@ -42,12 +42,15 @@ ItemFilter ItemFilter::parse(const std::string& text) {
 }
 
 MaildirItems::MaildirItems(Ref<Session> session, Ref<Store> store, std::string folder)
-    : session_(std::move(session)), store_(std::move(store)), folder_(std::move(folder)) {}
+    : session_(std::move(session)),
+      store_(std::move(store)),
+      folder_(std::move(folder)),
+      entries_(store_->folderDir(folder_).native()) {}
 
 void MaildirItems::load() {
   if (loaded_) return;
   cursor_ = store_->changeCount(folder_);
-  entries_ = store_->listMessages(folder_);
+  entries_ = store_->listFolder(folder_);
   loaded_ = true;
   applySort();
 }
@@ -57,13 +60,13 @@ void MaildirItems::follow() {
   auto changes = store_->changesSince(folder_, cursor_);
   if (!changes) return relist();
   for (const FolderChange& change : *changes) {
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](const MessageFile& f) { return f.base == change.oldBase; });
-    if (it == entries_.end()) continue;
+    std::size_t at = 0;
+    while (at < entries_.size() && entries_.base(at) != change.oldBase) ++at;
+    if (at == entries_.size()) continue;
     if (change.newFile.empty())
-      entries_.erase(it);
+      entries_.erase(at);
     else
-      *it = messageFileOf(change.newFile);
+      entries_.set(at, messageFileOf(change.newFile));
   }
   cursor_ = store_->changeCount(folder_);
 }
@@ -72,10 +75,14 @@ void MaildirItems::follow() {
 // through the view's filter.
 void MaildirItems::relist() {
   cursor_ = store_->changeCount(folder_);
-  std::vector<MessageFile> listed = store_->listMessages(folder_);
-  entries_.clear();
-  for (MessageFile& file : listed)
-    if (!filter_ || matches(file, *filter_)) entries_.push_back(std::move(file));
+  MessageList listed = store_->listFolder(folder_);
+  if (filter_) {
+    entries_ = MessageList(store_->folderDir(folder_).native());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+      if (matches(listed.at(i), *filter_)) entries_.append(listed, i);
+  } else {
+    entries_ = std::move(listed);
+  }
   applySort();
 }
 
@@ -85,12 +92,15 @@ void MaildirItems::applySort() {
   property.erase(
       std::remove_if(property.begin(), property.end(), [](char c) { return c == '[' || c == ']'; }),
       property.end());
-  auto byTime = [](const MessageFile& a, const MessageFile& b) {
-    return a.mtime != b.mtime ? a.mtime < b.mtime : a.base < b.base;
+  std::vector<std::uint32_t> order(entries_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  auto byTime = [this](std::uint32_t a, std::uint32_t b) {
+    return entries_.mtime(a) != entries_.mtime(b) ? entries_.mtime(a) < entries_.mtime(b)
+                                                  : entries_.base(a) < entries_.base(b);
   };
   if (property == "receivedtime" || property == "creationtime" ||
       property == "lastmodificationtime") {
-    std::stable_sort(entries_.begin(), entries_.end(), byTime);
+    std::stable_sort(order.begin(), order.end(), byTime);
   } else if (property == "subject" || property == "sendername") {
     // From the messages' summaries: a mail that changed since its summary is read again.
     const bool bySubject = property == "subject";
@@ -99,16 +109,17 @@ void MaildirItems::applySort() {
       if (bySubject) return summary.subject;
       return summary.senderName.empty() ? summary.senderAddress : summary.senderName;
     };
-    std::vector<std::pair<std::string, MessageFile>> keyed;
-    for (MessageFile& f : entries_) keyed.push_back({key(f), f});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) entries_[i] = keyed[i].second;
+    std::vector<std::string> keys;
+    keys.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) keys.push_back(key(entries_.at(i)));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
   } else {
     throw PlatformError(ErrInvalidProcedureCall,
                         "The property \"" + sortProperty_ + "\" cannot be sorted by.");
   }
-  if (descending_) std::reverse(entries_.begin(), entries_.end());
+  entries_.reorder(order);
+  if (descending_) entries_.reverse();
 }
 
 long MaildirItems::Count() {
@@ -117,14 +128,14 @@ long MaildirItems::Count() {
 }
 
 Ref<ol::OutlookItem> MaildirItems::itemAt(std::size_t position) {
-  MessageFile file = entries_[position];
+  MessageFile file = entries_.at(position);
   // A run through the view goes on in the direction it took (the processing run goes from the
   // newest to the oldest), else forwards: the next mail is parsed while this one is read.
   const bool backwards =
       position + 1 == entries_.size() || (lastHanded_ && *lastHanded_ == position + 1);
   lastHanded_ = position;
   if (backwards ? position > 0 : position + 1 < entries_.size())
-    store_->readAhead(file, entries_[backwards ? position - 1 : position + 1]);
+    store_->readAhead(file, entries_.at(backwards ? position - 1 : position + 1));
   Ref<Session> session = session_;
   if (!session) throw PlatformError(ErrObjectNotSet, "The session is closed.");
   return session->itemObject(store_, folder_, file);
@@ -170,9 +181,18 @@ Ref<ol::Items> MaildirItems::Restrict(const std::string& text) {
   view->cursor_ = cursor_;
   view->sortProperty_ = sortProperty_;
   view->descending_ = descending_;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (i + 1 < entries_.size()) store_->readAhead(entries_[i], entries_[i + 1]);
-    if (matches(entries_[i], filter)) view->entries_.push_back(entries_[i]);
+  // A compact copy of the matching records: a caller that keeps only the restricted view (the
+  // processing run) lets the whole listing go.
+  if (!entries_.empty()) {
+    MessageFile next = entries_.at(0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const MessageFile file = std::move(next);
+      if (i + 1 < entries_.size()) {
+        next = entries_.at(i + 1);
+        store_->readAhead(file, next);
+      }
+      if (matches(file, filter)) view->entries_.append(entries_, i);
+    }
   }
   return view;
 }
@@ -187,7 +207,7 @@ Ref<ol::OutlookItem> MaildirItems::FindNext() {
   if (!findFilter_) return nullptr;
   follow();
   for (; findNext_ < entries_.size(); ++findNext_)
-    if (matches(entries_[findNext_], *findFilter_)) return itemAt(findNext_++);
+    if (matches(entries_.at(findNext_), *findFilter_)) return itemAt(findNext_++);
   return nullptr;
 }
 
@@ -201,7 +221,7 @@ void MaildirItems::Remove(long index) {
   follow();
   if (index < 1 || index > static_cast<long>(entries_.size()))
     throw PlatformError(ErrSubscriptOutOfRange, "Subscript out of range: " + std::to_string(index));
-  store_->remove(folder_, entries_[static_cast<std::size_t>(index - 1)]);
+  store_->remove(folder_, entries_.at(static_cast<std::size_t>(index - 1)));
   follow();
 }
 
@@ -213,7 +233,7 @@ ol::ItemsEvents& MaildirItems::Events() {
     store_->onAdded([self](const std::string& folder, const MessageFile& file) {
       auto items = self.lock();
       if (!items || folder != items->folder_) return;
-      if (items->loaded_ && !items->restricted_) items->entries_.push_back(file);
+      if (items->loaded_ && !items->restricted_) items->entries_.add(file);
       if (auto session = items->session_)
         items->events_.ItemAdd.emit(session->itemObject(items->store_, folder, file));
     });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/platform/OutlookFolders.h"
+#include "linux/maildir/MessageList.h"
 #include "linux/maildir/Store.h"
 
 namespace qb::maildir {
@@ -50,7 +51,7 @@ class MaildirItems : public ol::Items, public std::enable_shared_from_this<Maild
   Ref<Session> session_;
   Ref<Store> store_;
   std::string folder_;
-  std::vector<MessageFile> entries_;
+  MessageList entries_;  // compact: a view may hold every message of a large folder
   bool loaded_ = false;
   bool restricted_ = false;
   std::optional<ItemFilter> filter_;  // a restricted view's, to list its folder again

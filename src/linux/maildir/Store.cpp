@@ -16,6 +16,7 @@
 #include "linux/maildir/FolderMonitor.h"
 #include "linux/maildir/MaildirFileName.h"
 #include "linux/maildir/MaildirNames.h"
+#include "linux/maildir/MessageList.h"
 #include "linux/maildir/MimeMessage.h"
 
 namespace qb::maildir {
@@ -117,13 +118,13 @@ namespace {
 // The message files of a folder's cur/ and new/, one per identity, under the last name seen.
 class FolderListing {
  public:
+  explicit FolderListing(const fs::path& dir) : files_(dir.native()) {}
   // One reading of new/ and cur/; true when it found a message the earlier ones had missed.
   // new/ comes first: mail only ever moves from new/ to cur/, so one moved while we read is
   // still seen in cur/.
   bool read(const fs::path& dir) {
     bool found = false;
-    read_.clear();
-    for (const auto& [id, at] : index_) read_.insert(id);
+    const std::size_t earlier = files_.size();  // the identities an earlier reading found
     for (const char* sub : {"new", "cur"}) {
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator(dir / sub, ec)) {
@@ -134,28 +135,35 @@ class FolderListing {
         struct stat st {};
         if (::stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         MessageFile file = messageFileOf(entry.path(), st);
-        auto [at, fresh] = index_.try_emplace(identityBase(file.base), files_.size());
-        if (fresh) {
-          files_.push_back(std::move(file));
+        const std::string id = identityBase(file.base);
+        const std::uint64_t hash = std::hash<std::string>{}(id);
+        std::optional<std::size_t> at;
+        for (auto [it, end] = index_.equal_range(hash); it != end && !at; ++it)
+          if (identityBase(std::string(files_.base(it->second))) == id) at = it->second;
+        if (!at) {
+          index_.emplace(hash, static_cast<std::uint32_t>(files_.size()));
+          files_.add(file);
+          found = true;
           continue;
         }
         // Seen under two names in one reading: renamed meanwhile, or there twice.
-        if (!read_.count(at->first) && files_[at->second].path.native() != file.path.native())
-          twins_[at->first].insert({fs::path(files_[at->second].path), fs::path(file.path)});
-        files_[at->second] = std::move(file);
-        found = found || fresh;
+        MessageFile before = files_.at(*at);
+        if (*at >= earlier && before.path.native() != file.path.native())
+          twins_[id].insert({fs::path(before.path), fs::path(file.path)});
+        files_.set(*at, file);
       }
     }
     return found;
   }
-  std::vector<MessageFile> take() { return std::move(files_); }
+  MessageList take() { return std::move(files_); }
   // Identity base -> the names one reading found it under, when it found more than one.
   const std::map<std::string, std::set<fs::path>>& twins() const { return twins_; }
 
  private:
-  std::vector<MessageFile> files_;
-  std::unordered_map<std::string, std::size_t> index_;
-  std::set<std::string> read_;  // the identities an earlier reading found
+  MessageList files_;
+  // A hash of each identity found -> its place in files_ (hashes only: the listing of a large
+  // folder holds no second copy of every name).
+  std::unordered_multimap<std::uint64_t, std::uint32_t> index_;
   std::map<std::string, std::set<fs::path>> twins_;
 };
 
@@ -184,9 +192,17 @@ struct DirStamps {
 }  // namespace
 
 std::vector<MessageFile> Store::listMessages(const std::string& folder) const {
-  if (folder == kTopName) return {};
+  MessageList list = listFolder(folder);
+  std::vector<MessageFile> files;
+  files.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) files.push_back(list.at(i));
+  return files;
+}
+
+MessageList Store::listFolder(const std::string& folder) const {
+  if (folder == kTopName) return MessageList();
   fs::path dir = folderDir(folder);
-  FolderListing listing;
+  FolderListing listing(dir);
   DirStamps before = DirStamps::of(dir);
   listing.read(dir);
   if (!(before.quiet() && DirStamps::of(dir) == before))
@@ -230,8 +246,12 @@ std::optional<MessageFile> Store::findAgain(const MessageFile& file, const fs::p
   return std::nullopt;
 }
 
+Places& Store::placesOf(const std::string& folder) const {
+  return seen_.try_emplace(folder, folderDir(folder).native()).first->second;
+}
+
 void Store::remember(const std::string& folder, const MessageFile& file) const {
-  seen_[folder][identityBase(file.base)] = file.path.native();
+  placesOf(folder).set(file);
 }
 
 std::optional<MessageFile> Store::rememberedPlace(const std::string& folder,
@@ -240,9 +260,9 @@ std::optional<MessageFile> Store::rememberedPlace(const std::string& folder,
   // only while a file of that identity is still there.
   auto known = seen_.find(folder);
   if (known == seen_.end()) return std::nullopt;
-  auto it = known->second.find(idBase);
-  if (it == known->second.end()) return std::nullopt;
-  MessageFile file = messageFileOf(it->second);
+  std::optional<std::string> path = known->second.get(idBase);
+  if (!path) return std::nullopt;
+  MessageFile file = messageFileOf(*path);
   if (file.mtime == 0 || identityBase(file.base) != idBase) return std::nullopt;
   return file;
 }
@@ -251,18 +271,19 @@ std::optional<MessageFile> Store::findMessage(const std::string& folder,
                                               const std::string& idBase) const {
   if (auto file = rememberedPlace(folder, idBase)) return file;
   std::optional<MessageFile> found;
-  auto& place = seen_[folder];
-  place.clear();
-  for (MessageFile& file : listMessages(folder)) {
-    std::string id = identityBase(file.base);
-    place[id] = file.path.native();
-    if (!found && id == idBase) found = std::move(file);
+  seen_.erase(folder);
+  Places& place = placesOf(folder);
+  MessageList listed = listFolder(folder);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    MessageFile file = listed.at(i);
+    place.set(file);
+    if (!found && identityBase(file.base) == idBase) found = std::move(file);
   }
   return found;
 }
 
 std::optional<std::pair<std::string, MessageFile>> Store::locate(const std::string& entryId) {
-  if (const IdentityEntry* entry = index_.find(entryId)) {
+  if (std::optional<IdentityEntry> entry = index_.find(entryId)) {
     if (auto file = findMessage(entry->folder, identityBase(entry->base)))
       return std::make_pair(entry->folder, *file);
     if (!entry->replacedBase.empty())

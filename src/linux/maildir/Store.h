@@ -20,12 +20,14 @@
 #include "linux/maildir/IdentityIndex.h"
 #include "linux/maildir/ParsedMessages.h"
 #include "linux/maildir/PendingFiles.h"
+#include "linux/maildir/Places.h"
 #include "linux/maildir/Profile.h"
 #include "linux/maildir/SummaryCache.h"
 
 namespace qb::maildir {
 
 class FolderMonitor;
+class MessageList;
 
 // The header that carries a rewritten message's identity, so that it survives a lost index.
 inline constexpr const char* kEntryIdHeader = "X-Quillbox-EntryID";
@@ -123,6 +125,8 @@ class Store {
   // Messages. A folder that another program changes while it is read is read again, so that a
   // message renamed meanwhile is neither missed nor listed twice.
   std::vector<MessageFile> listMessages(const std::string& folder) const;
+  // The same as compact records, for a caller that keeps the listing.
+  MessageList listFolder(const std::string& folder) const;
   // The message's file as it is named now: `file` while it is there, else the file of the same
   // identity in its folder's cur/ or new/, whatever its flags (another program changed them or
   // moved it from new/ to cur/); nullopt when it is gone. Looks twice before it gives up, as a
@@ -339,8 +343,9 @@ class Store {
   std::vector<std::function<void(const std::string&)>> lostListeners_;
   int reporting_ = 0;  // listeners running for reported messages (nested by their waits)
   std::vector<std::pair<std::string, std::string>> reported_;  // seen once the listeners return
-  // folder -> identity base -> file path (plain text: one entry for every message listed)
-  mutable std::map<std::string, std::unordered_map<std::string, std::string>> seen_;
+  // folder -> identity base -> file path (compact: one entry for every message listed)
+  mutable std::map<std::string, Places> seen_;
+  Places& placesOf(const std::string& folder) const;
 };
 
 MessageFile messageFileOf(const std::filesystem::path& path);

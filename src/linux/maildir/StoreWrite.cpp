@@ -338,7 +338,7 @@ void Store::recover() {
 
 bool Store::unchangedSince(const PendingFile& file, const Finder& find) const {
   if (!folderExists(file.folder) || !find(file.folder, file.base)) return false;
-  const IdentityEntry* entry = index_.find(file.entryId);
+  const std::optional<IdentityEntry> entry = index_.find(file.entryId);
   if (!entry) return true;
   if (!entry->replacedBase.empty()) return false;  // a rewrite not resolved
   if (entry->folder == file.folder && identityBase(entry->base) == identityBase(file.base))

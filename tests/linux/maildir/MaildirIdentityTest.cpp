@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "MaildirTestStore.h"
 #include "host/platform/Error.h"
@@ -90,6 +94,90 @@ TEST(MaildirIdentity, ARewrittenMessageIsFoundByItsHeaderWhenTheIndexIsLost) {
   auto app = store.open();
   EXPECT_EQ(onlyMail(app->Session()->GetDefaultFolder(ol::olFolderInbox))->EntryID(), id);
   EXPECT_EQ(byId(app, id, "")->Subject(), "Renamed");
+}
+
+// Where each mail of a listed folder was seen is remembered compactly: a name that its
+// identity spells is made again from it, any other kept whole. Every kind of name leads back to
+// its own mail, also after another program renamed one of them.
+TEST(MaildirIdentity, EveryKindOfFileNameIsFoundAgainByItsId) {
+  TestStore store;
+  const struct {
+    const char* fixture;
+    const char* name;
+    const char* sub;
+  } mails[] = {
+      {"plain.eml", "1700000001.M1P1Q1.host:2,S", "cur"},                // flags sorted
+      {"crlf.eml", "1700000002.M2P1Q1.host:2,SF", "cur"},                // flags unsorted
+      {"attached-message.eml", "1700000003.M3P1Q1.host,U=5:2,", "cur"},  // a UID
+      {"filenames-rfc2231.eml", "1700000004.M4P1Q1.host", "new"},        // no info part
+      {"alternative-two-attachments.eml", "1700000005.M5P1Q1.host:2,a", "new"},
+  };
+  for (const auto& mail : mails)
+    store.deliver(mimeFixture(mail.fixture), mail.name, 1700000000, "", mail.sub);
+  auto app = store.open();
+  auto items = app->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  ASSERT_EQ(items->Count(), 5);
+  std::vector<std::pair<std::string, std::string>> idAndSubject;
+  for (long i = 1; i <= items->Count(); ++i) {
+    auto mail = std::dynamic_pointer_cast<ol::MailItem>(items->Item(i));
+    idAndSubject.emplace_back(mail->EntryID(), mail->Subject());
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [id, subject] : idAndSubject) {
+      auto found = byId(app, id, "");
+      ASSERT_NE(found, nullptr) << subject;
+      EXPECT_EQ(found->Subject(), subject);
+      EXPECT_EQ(found->EntryID(), id);
+    }
+    // Another program marks two of them read: the places remembered are stale now.
+    fs::path cur = store.root() / "cur";
+    if (round == 0) {
+      fs::rename(cur / "1700000001.M1P1Q1.host:2,S", cur / "1700000001.M1P1Q1.host:2,RS");
+      fs::rename(store.root() / "new" / "1700000004.M4P1Q1.host",
+                 cur / "1700000004.M4P1Q1.host:2,S");
+    }
+  }
+}
+
+// Lines the index reads back lie in the journal as it was loaded, or in a file of this process
+// for those recorded since. Another process may replace the journal meanwhile (compacting it
+// after a crash): both sessions go on finding every mail, and a third one finds all of them.
+TEST(MaildirIdentity, RewrittenMailsAreFoundWhileAnotherProcessCompactsTheJournal) {
+  TestStore store;
+  constexpr int kMails = 30;
+  for (int i = 0; i < kMails; ++i)
+    store.deliver(mimeFixture("plain.eml"),
+                  "17000000" + std::to_string(10 + i) + ".M" + std::to_string(i) + "P1Q1.host:2,S");
+  auto first = store.open();
+  auto items = first->Session()->GetDefaultFolder(ol::olFolderInbox)->Items();
+  ASSERT_EQ(items->Count(), kMails);
+  std::vector<std::pair<std::string, std::string>> idAndSubject;
+  auto rewrite = [&](long i) {
+    auto mail = std::dynamic_pointer_cast<ol::MailItem>(items->Item(i));
+    std::string subject = "Rewritten " + std::to_string(i);
+    mail->SetSubject(subject);
+    mail->Save();
+    idAndSubject.emplace_back(mail->EntryID(), subject);
+  };
+  for (long i = 1; i <= kMails / 2; ++i) rewrite(i);
+  // A rewrite left half-done by a process that crashed: the next process to open the store
+  // resolves it and writes the journal anew.
+  {
+    std::ofstream journal(store.root() / "quillbox-ids", std::ios::app);
+    journal << "00AA\tINBOX\t1600000000.M9P9Q9.host\t1600000000.M8P9Q9.host\n";
+  }
+  auto second = store.open();
+  for (const auto& [id, subject] : idAndSubject)
+    EXPECT_EQ(byId(second, id, "")->Subject(), subject);
+  for (long i = kMails / 2 + 1; i <= kMails; ++i) rewrite(i);
+  for (const auto& [id, subject] : idAndSubject) {
+    ASSERT_NE(byId(first, id, ""), nullptr);
+    EXPECT_EQ(byId(first, id, "")->Subject(), subject);
+  }
+  auto third = store.open();
+  for (const auto& [id, subject] : idAndSubject) EXPECT_EQ(byId(third, id, "")->Subject(), subject);
+  EXPECT_EQ(first->session()->defaultStore()->retained().indexEntries,
+            static_cast<std::size_t>(kMails));
 }
 
 TEST(MaildirIdentity, UnknownIdsAndNewItems) {
