@@ -69,13 +69,20 @@ std::optional<fs::file_time_type> stampOf(const std::string& folder) {
   return stamp;
 }
 
+std::size_t hashOf(const std::string& name) {
+  return std::hash<std::string>{}(name);
+}
+
 }  // namespace
 
 // The names in one folder as the run last saw them, and for each numbering the number below
 // which every numbered name is known to be taken.
 struct FreeNameIndex::Folder {
   fs::file_time_type stamp;  // the folder's stamp when the names were last known complete
-  std::unordered_set<std::string> names;
+  // Hashes of the names: a folder a run files thousands of attachments into is not held a
+  // second time in memory. Two names of one hash only make the numbering pass over a free
+  // number.
+  std::unordered_set<std::size_t> names;
   std::map<std::pair<std::string, std::string>, long> next;  // (base, suffix) -> number
 
   // Reads the folder's names; false when it cannot be read.
@@ -87,7 +94,7 @@ struct FreeNameIndex::Folder {
     std::error_code error;
     for (fs::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
          it.increment(error)) {
-      names.insert(it->path().filename().native());
+      names.insert(hashOf(it->path().filename().native()));
     }
     if (error) return false;
     // Read after the stamp: a change while reading moves the stamp on, so it is read again.
@@ -128,11 +135,11 @@ std::string FreeNameIndex::FirstFree(const std::string& folder, const std::strin
   long& next = entry.next[{base, suffix}];
   for (number = std::max(next, 1L);; ++number) {
     std::string name = numbering.name(number);
-    if (entry.names.contains(name)) continue;
+    if (entry.names.contains(hashOf(name))) continue;
     // What the index takes for free is looked up: another program may have taken it, or the
     // file system may not tell names apart as the index does (letter case).
     if (taken(folder + name)) {
-      entry.names.insert(std::move(name));
+      entry.names.insert(hashOf(name));
       continue;
     }
     next = number;
@@ -148,7 +155,7 @@ void FreeNameIndex::Created(const std::string& path) {
     folders_.erase(known);
     return;
   }
-  known->second->names.insert(FileNameOf(path));
+  known->second->names.insert(hashOf(FileNameOf(path)));
   known->second->stamp = *stamp;
 }
 

@@ -77,9 +77,11 @@ class HashSlots {
     std::uint64_t hash = 0;
     Value value = kEmpty;
   };
+  // To the smallest size that leaves a third free, or twice the size when that is what it has:
+  // a table grown by inserts doubles, one full of erased slots is made anew at its size.
   void grow() {
     std::size_t capacity = 16;
-    while (capacity * 3 < (live_ + 1) * 8) capacity *= 2;
+    while (capacity * 2 < (live_ + 1) * 3) capacity *= 2;
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
     live_ = used_ = 0;
     for (const Slot& slot : old)

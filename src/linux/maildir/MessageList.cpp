@@ -27,7 +27,8 @@ void MessageList::add(const MessageFile& file) {
 MessageFile MessageList::at(std::size_t i) const {
   const Record& r = records_[i];
   std::string_view name = nameOf(r);
-  std::string path = !name.empty() && name.front() == '/' ? std::string(name) : dir_ + "/" + std::string(name);
+  std::string path =
+      !name.empty() && name.front() == '/' ? std::string(name) : dir_ + "/" + std::string(name);
   MaildirFileName parsed = MaildirFileName::parse(path.substr(path.rfind('/') + 1));
   return MessageFile{std::filesystem::path(std::move(path)), std::move(parsed.base),
                      std::move(parsed.flags), static_cast<std::time_t>(r.mtime)};
