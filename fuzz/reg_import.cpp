@@ -45,12 +45,18 @@ void clear(SqliteRegistry& registry) {
 }
 
 // Every key below `key` with its values, in one text that two registries can be compared by.
+// The default value comes first, as an export writes it (regedit's order); the named values
+// keep their order.
 std::string dump(SqliteRegistry& registry, const std::string& key) {
   std::string out = "[" + key + "]\n";
-  for (const auto& [name, value] : registry.values(RegRoot::CurrentUser, key)) {
-    out += name + "=" + std::to_string(static_cast<int>(value.type)) + ":" + value.text + ":" +
-           std::to_string(value.number) + ":" +
-           std::string(value.bytes.begin(), value.bytes.end()) + "\n";
+  const auto values = registry.values(RegRoot::CurrentUser, key);
+  for (const bool defaultValue : {true, false}) {
+    for (const auto& [name, value] : values) {
+      if (name.empty() != defaultValue) continue;
+      out += name + "=" + std::to_string(static_cast<int>(value.type)) + ":" + value.text + ":" +
+             std::to_string(value.number) + ":" +
+             std::string(value.bytes.begin(), value.bytes.end()) + "\n";
+    }
   }
   for (const std::string& sub : registry.subKeys(RegRoot::CurrentUser, key))
     out += dump(registry, key.empty() ? sub : key + "\\" + sub);
