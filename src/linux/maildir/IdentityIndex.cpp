@@ -151,46 +151,56 @@ IdentityIndex::LineAt IdentityIndex::keep(const std::string& line) {
   return at;
 }
 
-std::optional<IdentityIndex::LineAt> IdentityIndex::lineOf(const std::string& entryId) const {
-  return byId_.find(idHash(entryId), [&](LineAt at) { return read(at).id == entryId; });
+std::optional<IdentityIndex::Found> IdentityIndex::lineOf(const std::string& entryId) const {
+  std::optional<Found> found;
+  byId_.find(idHash(entryId), [&](LineAt at) {
+    Line line = read(at);
+    if (line.id != entryId) return false;
+    found = Found{at, std::move(line)};
+    return true;
+  });
+  return found;
 }
 
-std::optional<IdentityIndex::LineAt> IdentityIndex::lineAt(const std::string& folder,
-                                                           const std::string& base) const {
-  return byLocation_.find(placeHash(folder, base), [&](LineAt at) {
+std::optional<IdentityIndex::Found> IdentityIndex::lineAt(const std::string& folder,
+                                                          const std::string& base) const {
+  std::optional<Found> found;
+  byLocation_.find(placeHash(folder, base), [&](LineAt at) {
     Line line = read(at);
-    return line.entry.folder == folder && line.entry.base == base;
+    if (line.entry.folder != folder || line.entry.base != base) return false;
+    found = Found{at, std::move(line)};
+    return true;
   });
+  return found;
 }
 
 std::optional<IdentityEntry> IdentityIndex::find(const std::string& entryId) const {
   if (auto it = pending_.find(entryId); it != pending_.end()) return it->second;
-  std::optional<LineAt> at = lineOf(entryId);
-  if (!at) return std::nullopt;
-  IdentityEntry entry = read(*at).entry;
+  std::optional<Found> found = lineOf(entryId);
+  if (!found) return std::nullopt;
+  IdentityEntry entry = std::move(found->line.entry);
   entry.replacedBase.clear();  // settled: the line still names it until the next compaction
   return entry;
 }
 
 std::optional<std::string> IdentityIndex::idOf(const std::string& folder,
                                                const std::string& base) const {
-  std::optional<LineAt> at = lineAt(folder, base);
-  if (!at) return std::nullopt;
-  return read(*at).id;
+  std::optional<Found> found = lineAt(folder, base);
+  if (!found) return std::nullopt;
+  return std::move(found->line.id);
 }
 
 void IdentityIndex::apply(const std::string& entryId, const IdentityEntry& entry, LineAt at) {
-  if (std::optional<LineAt> was = lineOf(entryId)) {
+  if (std::optional<Found> was = lineOf(entryId)) {
     // Its earlier place, while it still holds it.
-    const Line earlier = read(*was);
-    byLocation_.erase(placeHash(earlier.entry.folder, earlier.entry.base),
-                      [&](LineAt other) { return other == *was; });
-    byId_.erase(idHash(entryId), [&](LineAt other) { return other == *was; });
+    byLocation_.erase(placeHash(was->line.entry.folder, was->line.entry.base),
+                      [&](LineAt other) { return other == was->at; });
+    byId_.erase(idHash(entryId), [&](LineAt other) { return other == was->at; });
   }
   // The last id recorded for a place holds it.
-  if (std::optional<LineAt> taken = lineAt(entry.folder, entry.base))
+  if (std::optional<Found> taken = lineAt(entry.folder, entry.base))
     byLocation_.erase(placeHash(entry.folder, entry.base),
-                      [&](LineAt other) { return other == *taken; });
+                      [&](LineAt other) { return other == taken->at; });
   byId_.insert(idHash(entryId), at);
   byLocation_.insert(placeHash(entry.folder, entry.base), at);
   if (entry.replacedBase.empty())
@@ -223,12 +233,12 @@ void IdentityIndex::record(const std::string& entryId, const IdentityEntry& entr
 }
 
 void IdentityIndex::forget(const std::string& folder, const std::string& base) {
-  std::optional<LineAt> at = lineAt(folder, base);
-  if (!at) return;
-  const std::string entryId = read(*at).id;
-  byLocation_.erase(placeHash(folder, base), [&](LineAt other) { return other == *at; });
-  if (std::optional<LineAt> current = lineOf(entryId))
-    byId_.erase(idHash(entryId), [&](LineAt other) { return other == *current; });
+  std::optional<Found> found = lineAt(folder, base);
+  if (!found) return;
+  const std::string entryId = found->line.id;
+  byLocation_.erase(placeHash(folder, base), [&](LineAt other) { return other == found->at; });
+  if (std::optional<Found> current = lineOf(entryId))
+    byId_.erase(idHash(entryId), [&](LineAt other) { return other == current->at; });
   pending_.erase(entryId);
 }
 
@@ -238,7 +248,8 @@ void IdentityIndex::compact() {
   std::string passed, holding;
   byId_.forEach([&](LineAt at) {
     const Line line = read(at);
-    const bool holds = lineAt(line.entry.folder, line.entry.base) == at;
+    const std::optional<Found> holder = lineAt(line.entry.folder, line.entry.base);
+    const bool holds = holder && holder->at == at;
     (holds ? holding : passed) +=
         line.id + "\t" + line.entry.folder + "\t" + line.entry.base + "\n";
   });

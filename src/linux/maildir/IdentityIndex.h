@@ -72,8 +72,13 @@ class IdentityIndex {
   Line read(LineAt at) const;
   LineAt keep(const std::string& line);
   void apply(const std::string& entryId, const IdentityEntry& entry, LineAt at);
-  std::optional<LineAt> lineOf(const std::string& entryId) const;
-  std::optional<LineAt> lineAt(const std::string& folder, const std::string& base) const;
+  // A line found, with what it says: read once, while its hash is matched.
+  struct Found {
+    LineAt at;
+    Line line;
+  };
+  std::optional<Found> lineOf(const std::string& entryId) const;
+  std::optional<Found> lineAt(const std::string& folder, const std::string& base) const;
 
   std::filesystem::path file_;
   // Whether the journal ends with a whole line. A line torn by a power loss or a full disk is
