@@ -119,6 +119,32 @@ bool repeatsAnOuterBoundary(GMimeObject* object, std::vector<std::string_view>& 
   return repeats;
 }
 
+// A header line that begins with its colon. The parser keeps it as a header without a name
+// wherever another header came before it, but the first line of a mail must be a header with a
+// name, or the mail is not read as one. When a removed attachment takes the headers above it
+// along (a mail that is only the attachment), such a line becomes the first, and the mail
+// written would not be a mail.
+bool hasNamelessHeader(GMimeObject* object) {
+  if (!object) return false;
+  GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+  for (int i = 0; headers && i < g_mime_header_list_get_count(headers); ++i) {
+    const char* name = g_mime_header_get_name(g_mime_header_list_get_header_at(headers, i));
+    if (!name || !*name) return true;
+  }
+  if (GMIME_IS_MESSAGE_PART(object)) {
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    return inner && hasNamelessHeader(GMIME_OBJECT(inner));
+  }
+  if (GMIME_IS_MESSAGE(object)) {
+    return hasNamelessHeader(g_mime_message_get_mime_part(GMIME_MESSAGE(object)));
+  }
+  if (!GMIME_IS_MULTIPART(object)) return false;
+  GMimeMultipart* multipart = GMIME_MULTIPART(object);
+  for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+    if (hasNamelessHeader(g_mime_multipart_get_part(multipart, i))) return true;
+  return false;
+}
+
 }  // namespace
 
 const Structure& MimeMessage::Impl::parts() const {
@@ -136,6 +162,9 @@ bool MimeMessage::Impl::checkReproducible() const {
     } else if (repeatsAnOuterBoundary(g_mime_message_get_mime_part(message.get()), outer)) {
       reproducible = false;
       problems.push_back("a multipart repeats the boundary of a part around it");
+    } else if (hasNamelessHeader(GMIME_OBJECT(message.get()))) {
+      reproducible = false;
+      problems.push_back("a header has no name");
     }
   }
   return *reproducible;

@@ -130,6 +130,11 @@ TEST(MimeMessageMalformed, ReproducibilityTable) {
       {head + "--b\nContent-Type: multipart/mixed; boundary=b2\n\n--b2\n" +
            "Content-Type: text/plain\n\nhi\n--b2--\n\n--b--\n",
        true, ""},
+      // A line that begins with its colon is kept as a header without a name, but only where
+      // another header came first: once the headers above it go with a removed attachment, the
+      // mail written would no longer read as a mail.
+      {"Content-Type: application/pdf\n:x=1\n\nJVBERi0=\n", false, "a header has no name"},
+      {head + "--b\nContent-Type: text/plain\n: x\n\nhi\n--b--\n", false, "a header has no name"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.bytes);
