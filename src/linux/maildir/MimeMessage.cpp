@@ -99,50 +99,44 @@ bool boundariesClash(std::string_view a, std::string_view b) {
   return a == b || closes(a, b) || closes(b, a);
 }
 
-bool repeatsAnOuterBoundary(GMimeObject* object, std::vector<std::string_view>& outer) {
-  if (!object) return false;
-  if (GMIME_IS_MESSAGE_PART(object)) {
-    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-    return inner && repeatsAnOuterBoundary(g_mime_message_get_mime_part(inner), outer);
-  }
-  if (!GMIME_IS_MULTIPART(object)) return false;
-  GMimeMultipart* multipart = GMIME_MULTIPART(object);
-  const char* boundary = g_mime_multipart_get_boundary(multipart);
-  const std::string_view own = boundary ? boundary : "";
-  for (std::string_view around : outer)
-    if (boundariesClash(own, around)) return true;
-  outer.push_back(own);
-  bool repeats = false;
-  for (int i = 0; i < g_mime_multipart_get_count(multipart) && !repeats; ++i)
-    repeats = repeatsAnOuterBoundary(g_mime_multipart_get_part(multipart, i), outer);
-  outer.pop_back();
-  return repeats;
-}
-
 // A header line that begins with its colon. The parser keeps it as a header without a name
 // wherever another header came before it, but the first line of a mail must be a header with a
 // name, or the mail is not read as one. When a removed attachment takes the headers above it
 // along (a mail that is only the attachment), such a line becomes the first, and the mail
 // written would not be a mail.
 bool hasNamelessHeader(GMimeObject* object) {
-  if (!object) return false;
   GMimeHeaderList* headers = g_mime_object_get_header_list(object);
   for (int i = 0; headers && i < g_mime_header_list_get_count(headers); ++i) {
     const char* name = g_mime_header_get_name(g_mime_header_list_get_header_at(headers, i));
     if (!name || !*name) return true;
   }
+  return false;
+}
+
+// What makes a message that GMime writes back byte for byte still unfit for changing: a part
+// whose bytes read otherwise once a part beside it is cut out. One walk over the message, its
+// parts and the messages attached to it; `outer` holds the boundaries around the part.
+const char* unfitForChanging(GMimeObject* object, std::vector<std::string_view>& outer) {
+  if (!object) return nullptr;
+  if (hasNamelessHeader(object)) return "a header has no name";
+  if (GMIME_IS_MESSAGE(object))
+    return unfitForChanging(g_mime_message_get_mime_part(GMIME_MESSAGE(object)), outer);
   if (GMIME_IS_MESSAGE_PART(object)) {
     GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-    return inner && hasNamelessHeader(GMIME_OBJECT(inner));
+    return inner ? unfitForChanging(GMIME_OBJECT(inner), outer) : nullptr;
   }
-  if (GMIME_IS_MESSAGE(object)) {
-    return hasNamelessHeader(g_mime_message_get_mime_part(GMIME_MESSAGE(object)));
-  }
-  if (!GMIME_IS_MULTIPART(object)) return false;
+  if (!GMIME_IS_MULTIPART(object)) return nullptr;
   GMimeMultipart* multipart = GMIME_MULTIPART(object);
-  for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-    if (hasNamelessHeader(g_mime_multipart_get_part(multipart, i))) return true;
-  return false;
+  const char* boundary = g_mime_multipart_get_boundary(multipart);
+  const std::string_view own = boundary ? boundary : "";
+  for (std::string_view around : outer)
+    if (boundariesClash(own, around)) return "a multipart repeats the boundary of a part around it";
+  outer.push_back(own);
+  const char* problem = nullptr;
+  for (int i = 0; i < g_mime_multipart_get_count(multipart) && !problem; ++i)
+    problem = unfitForChanging(g_mime_multipart_get_part(multipart, i), outer);
+  outer.pop_back();
+  return problem;
 }
 
 }  // namespace
@@ -159,12 +153,9 @@ bool MimeMessage::Impl::checkReproducible() const {
     std::vector<std::string_view> outer;
     if (!*reproducible) {
       problems.push_back("GMime does not write the message back byte for byte");
-    } else if (repeatsAnOuterBoundary(g_mime_message_get_mime_part(message.get()), outer)) {
+    } else if (const char* problem = unfitForChanging(GMIME_OBJECT(message.get()), outer)) {
       reproducible = false;
-      problems.push_back("a multipart repeats the boundary of a part around it");
-    } else if (hasNamelessHeader(GMIME_OBJECT(message.get()))) {
-      reproducible = false;
-      problems.push_back("a header has no name");
+      problems.push_back(problem);
     }
   }
   return *reproducible;
