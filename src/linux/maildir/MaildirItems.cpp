@@ -78,6 +78,7 @@ void MaildirItems::relist() {
   MessageList listed = store_->listFolder(folder_);
   if (filter_) {
     entries_ = MessageList(store_->folderDir(folder_).native());
+    auto reading = store_->readingSummaries();
     for (std::size_t i = 0; i < listed.size(); ++i)
       if (matches(listed.at(i), *filter_)) entries_.append(listed, i);
   } else {
@@ -184,6 +185,7 @@ Ref<ol::Items> MaildirItems::Restrict(const std::string& text) {
   // A compact copy of the matching records: a caller that keeps only the restricted view (the
   // processing run) lets the whole listing go.
   if (!entries_.empty()) {
+    auto reading = store_->readingSummaries();
     MessageFile next = entries_.at(0);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const MessageFile file = std::move(next);

@@ -163,6 +163,8 @@ class Store {
   // cache while the file is the one summarised, else parsed from the file. Follows a rename by
   // another program since the listing; throws PlatformError when the message is gone.
   MessageSummary summary(const MessageFile& file);
+  // Held by a loop that asks for the summaries of a whole folder: see SummaryCache::Reading.
+  SummaryCache::Reading readingSummaries() { return SummaryCache::Reading(summaries_); }
   // The base names of every message file in the store now (for the summary cache's sweep);
   // nullopt when a folder could not be read whole.
   std::optional<std::unordered_set<std::string>> liveBases() const;

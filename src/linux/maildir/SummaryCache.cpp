@@ -76,7 +76,16 @@ bool SummaryCache::check(int rc) {
   return false;
 }
 
+void SummaryCache::endRead() {
+  if (!inRead_) return;
+  inRead_ = false;
+  readsInTx_ = 0;
+  // Nothing was written in it: ending it cannot lose anything, whatever it says.
+  if (db_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 void SummaryCache::close() {
+  endRead();
   sqlite3_finalize(select_);
   sqlite3_finalize(insert_);
   sqlite3_finalize(delete_);
@@ -230,6 +239,8 @@ void SummaryCache::pruneIfDue() {
 std::optional<MessageSummary> SummaryCache::lookup(const std::string& base,
                                                    const FileMarks& marks) {
   if (!open()) return std::nullopt;
+  if (readers_ > 0 && !inRead_)
+    inRead_ = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
   bindText(select_, 1, base);
   std::optional<MessageSummary> found;
   int rc = sqlite3_step(select_);
@@ -252,6 +263,7 @@ std::optional<MessageSummary> SummaryCache::lookup(const std::string& base,
   sqlite3_reset(select_);
   sqlite3_clear_bindings(select_);
   if (!check(rc)) return std::nullopt;
+  if (inRead_ && ++readsInTx_ >= kBatch) endRead();
   return found;
 }
 
@@ -288,6 +300,7 @@ void SummaryCache::forget(const std::string& base) {
 }
 
 void SummaryCache::flush() {
+  endRead();
   // Without a cache file the entries stay in memory for this process.
   if ((pending_.empty() && retired_.empty()) || !open()) {
     if (state_ == State::Off) retired_.clear();

@@ -77,6 +77,25 @@ class SummaryCache {
                      const std::function<std::shared_ptr<MimeMessage>()>& parse);
   // Writes the entries made since the last write.
   void flush();
+
+  // While one lives, look-ups share one read transaction of the cache file instead of taking
+  // one each (SQLite locks the log and checks the file for every transaction: three system
+  // calls per mail of a folder). For the loops that ask for every message of a folder; the
+  // transaction is ended after a batch of look-ups and before any write, so that other
+  // processes' entries are seen and their log can be checkpointed. What it may miss of them
+  // costs a parse, never a wrong answer: every entry is checked against the file's marks.
+  class Reading {
+   public:
+    explicit Reading(SummaryCache& cache) : cache_(cache) { ++cache_.readers_; }
+    ~Reading() {
+      if (--cache_.readers_ == 0) cache_.endRead();
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+   private:
+    SummaryCache& cache_;
+  };
   // The message under `base` left the store through this process (rewritten under a new name,
   // removed, moved away): its entry goes with the next write.
   void forget(const std::string& base);
@@ -111,6 +130,8 @@ class SummaryCache {
   void discard();
   std::optional<MessageSummary> lookup(const std::string& base, const FileMarks& marks);
   void pruneIfDue();
+  // Ends the read transaction look-ups share, if one is open.
+  void endRead();
   // The outcome of an SQLite call: false (and the cache closed or off) on a failure.
   bool check(int rc);
 
@@ -123,6 +144,9 @@ class SummaryCache {
   sqlite3_stmt* delete_ = nullptr;
   State state_ = State::Closed;
   int reopened_ = 0;
+  int readers_ = 0;                                   // Reading objects alive
+  bool inRead_ = false;                               // look-ups share a read transaction now
+  std::size_t readsInTx_ = 0;                         // look-ups made in it
   std::unordered_map<std::string, Pending> pending_;  // base -> entry not yet written
   std::unordered_set<std::string> retired_;           // bases whose entries go with the next write
   std::chrono::steady_clock::time_point firstPending_;

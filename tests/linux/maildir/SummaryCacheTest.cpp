@@ -324,5 +324,56 @@ TEST(SummaryCache, TwoStoresOnOneStoreAtOnce) {
   EXPECT_EQ(second.attachmentCount(messageFileOf(changed)), 1);
 }
 
+// A folder's loop reads the cache in one transaction: meanwhile another process may write
+// entries and change mails; it is not held up, and no answer comes from an entry the snapshot
+// still shows for a file that changed since.
+TEST(SummaryCache, ALoopReadingInOneTransactionMissesNoChange) {
+  TestStore store;
+  std::vector<fs::path> files;
+  for (int i = 0; i < 6; ++i)
+    files.push_back(store.deliver(mailOfSize(i % 2 == 0, "Mail " + std::to_string(i), 1500),
+                                  std::to_string(i) + ".M1.host:2,S"));
+  const fs::path db = store.root() / "quillbox-summaries";
+  SummaryCache one(db, kRememberAtOnce);
+  for (const fs::path& file : files) summaryOf(one, file);
+  one.flush();
+
+  SummaryCache two(db, kRememberAtOnce);
+  int parses = 0;
+  {
+    SummaryCache::Reading reading(one);
+    EXPECT_EQ(summaryOf(one, files[0], &parses).attachments, 1);
+    EXPECT_EQ(parses, 0);
+    // Another program rewrites a mail and another process summarises it and writes its entry
+    // while the loop's transaction is open.
+    writeFile(files[1], mailOfSize(true, "Changed", 1600));
+    EXPECT_EQ(summaryOf(two, files[1], &parses).attachments, 1);
+    two.flush();
+    EXPECT_TRUE(two.usable()) << "the writer was not held up";
+    EXPECT_EQ(summaryOf(one, files[1], &parses).attachments, 1);
+    EXPECT_EQ(summaryOf(one, files[1]).subject, "Changed");
+    // Entries of the loop's own are written in the middle of it.
+    writeFile(files[2], mailOfSize(false, "Changed too", 1600));
+    EXPECT_EQ(summaryOf(one, files[2], &parses).attachments, 0);
+    one.flush();
+    EXPECT_TRUE(one.usable());
+  }
+  EXPECT_EQ(summaryOf(two, files[2], &parses).attachments, 0);
+  EXPECT_EQ(parses, 0) << "written by the loop's cache";
+  EXPECT_EQ(summaryOf(one, files[1], &parses).subject, "Changed");
+  EXPECT_EQ(parses, 0) << "the other process's entry, seen once the loop ended";
+
+  // Through the store: restricting a folder, then changing a mail and restricting it again.
+  Store reader(configOf(store), 1033);
+  writeFile(files[3], mailOfSize(true, "Now with a file", 1500));
+  for (int round = 0; round < 2; ++round) {
+    auto reading = reader.readingSummaries();
+    for (std::size_t i = 0; i < files.size(); ++i)
+      EXPECT_EQ(reader.attachmentCount(messageFileOf(files[i])),
+                i == 3 || i == 1 || i == 0 || i == 4 ? 1 : 0)
+          << files[i];
+  }
+}
+
 }  // namespace
 }  // namespace qb::maildir::test
