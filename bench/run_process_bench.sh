@@ -12,9 +12,10 @@
 # (image001.png, ATT00001.txt, invoice.pdf), so that many land in one folder under one name.
 # Without --quillbox the program is built in Release in build/bench first.
 # Everything lives in quillbox-process-bench under --work (default $TMPDIR or /tmp) and is
-# removed at the end. With --keep the generated Maildirs stay there (in m<MAILS>-kb<KB>-s<SEED>-r<SHARE>)
-# and the next run with --keep and the same options reuses them: 100,000 mails of 25 KB take
-# about 5.5 GB and several minutes to generate. The tools always run on copies of them.
+# removed at the end. With --keep the generated Maildirs stay there, in
+# m<MAILS>-kb<KB>-s<SEED>-r<SHARE>, and the next run with --keep and the same options reuses
+# them (100,000 mails of 25 KB take 5.2 GB and minutes to generate); the tools always run on
+# copies of them, and a run without --keep removes them.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +35,7 @@ while [ $# -gt 0 ]; do
     --work) work=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --quillbox) quillbox=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
