@@ -19,6 +19,16 @@ bench_workdir() {
   echo "$dir"
 }
 
+# bench_keptdir PARENT NAME: prints PARENT/NAME as an absolute path, created and left as it is
+# (for sets kept between runs); it must lie outside the source tree ($repo).
+bench_keptdir() {
+  local dir
+  dir=$(cd "$1" && pwd)/$2
+  case $dir/ in "$repo"/*) echo "--work must lie outside the source tree" >&2; exit 2 ;; esac
+  mkdir -p "$dir"
+  echo "$dir"
+}
+
 # bench_quillbox: sets $quillbox to a Release build of the program in build/bench unless
 # --quillbox named one.
 bench_quillbox() {

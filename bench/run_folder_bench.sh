@@ -34,8 +34,7 @@ while [ $# -gt 0 ]; do
 done
 . "$repo/bench/bench_common.sh"
 bench_need /usr/bin/time python3
-work=$(cd "$work" && pwd)/quillbox-folder-bench
-case $work/ in "$repo"/*) echo "--work must lie outside the source tree" >&2; exit 2 ;; esac
+work=$(bench_keptdir "$work" quillbox-folder-bench)
 set_dir=$work/m$mails-s$seed
 if [ -z "$keep" ]; then
   rm -rf "$work"

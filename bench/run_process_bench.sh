@@ -42,9 +42,7 @@ done
 . "$repo/bench/bench_common.sh"
 bench_need munpack ripmime /usr/bin/time python3
 if [ -n "$keep" ]; then
-  work=$(cd "$work" && pwd)/quillbox-process-bench
-  case $work/ in "$repo"/*) echo "--work must lie outside the source tree" >&2; exit 2 ;; esac
-  mkdir -p "$work"
+  work=$(bench_keptdir "$work" quillbox-process-bench)
   # What one run makes beside the kept sets goes at its end.
   trap 'rm -rf "$work"/run' EXIT
   scratch=$work/run
@@ -79,7 +77,7 @@ IFS=, read -r -a counts <<<"$mails_list"
 printf "%-10s %7s %9s %8s %9s %9s %9s\n" tool mails "input MB" seconds "MB/s" "mails/s" "peak MB"
 for mails in "${counts[@]}"; do
   kept=$work/m$mails-kb$per_mail_kb-s$seed-r$repeated
-  set_dir=$work/run/m$mails
+  set_dir=$scratch/m$mails
   [ -n "$keep" ] || kept=$set_dir
   if [ ! -f "$kept/complete" ]; then
     rm -rf "$kept/maildir"

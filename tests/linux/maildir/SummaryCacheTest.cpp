@@ -64,6 +64,17 @@ struct CountingParse {
   }
 };
 
+// `count` mails "Mail 0", "Mail 1", ... of 1,500 bytes; every `attachmentEvery`-th one, from
+// the first, has an attachment.
+std::vector<fs::path> deliverMails(TestStore& store, int count, int attachmentEvery) {
+  std::vector<fs::path> files;
+  for (int i = 0; i < count; ++i)
+    files.push_back(
+        store.deliver(mailOfSize(i % attachmentEvery == 0, "Mail " + std::to_string(i), 1500),
+                      std::to_string(i) + ".M1.host:2,S"));
+  return files;
+}
+
 MessageSummary summaryOf(SummaryCache& cache, const fs::path& file, int* parses = nullptr) {
   CountingParse parse{file};
   MessageSummary summary =
@@ -291,10 +302,7 @@ TEST(SummaryCache, EntriesOfMailsThatAreGoneGo) {
 
 TEST(SummaryCache, TwoStoresOnOneStoreAtOnce) {
   TestStore store;
-  std::vector<fs::path> files;
-  for (int i = 0; i < 40; ++i)
-    files.push_back(store.deliver(mailOfSize(i % 3 == 0, "Mail " + std::to_string(i), 1500),
-                                  std::to_string(i) + ".M1.host:2,S"));
+  std::vector<fs::path> files = deliverMails(store, 40, 3);
   const fs::path db = store.root() / "quillbox-summaries";
   {
     SummaryCache one(db, kRememberAtOnce);
@@ -329,10 +337,7 @@ TEST(SummaryCache, TwoStoresOnOneStoreAtOnce) {
 // still shows for a file that changed since.
 TEST(SummaryCache, ALoopReadingInOneTransactionMissesNoChange) {
   TestStore store;
-  std::vector<fs::path> files;
-  for (int i = 0; i < 6; ++i)
-    files.push_back(store.deliver(mailOfSize(i % 2 == 0, "Mail " + std::to_string(i), 1500),
-                                  std::to_string(i) + ".M1.host:2,S"));
+  std::vector<fs::path> files = deliverMails(store, 6, 2);
   const fs::path db = store.root() / "quillbox-summaries";
   SummaryCache one(db, kRememberAtOnce);
   for (const fs::path& file : files) summaryOf(one, file);
